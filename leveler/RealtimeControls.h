@@ -1,0 +1,17 @@
+#pragma once
+
+namespace brenn
+{
+
+// The controls the processor hands to the chain once per block.
+struct RealtimeControls
+{
+    double peakReduction = 0.36;       // 0 to 1
+    double gain = 0.49615478515625;    // make-up control, 0 to 1
+    double hfEmphasis = 1.0;           // 0 to 1; 1 is no emphasis
+    double mix = 1.0;                  // 0 dry to 1 fully processed
+    bool limit = false;                // false: compress
+    bool bypassed = false;
+};
+
+} // namespace brenn

@@ -1,0 +1,192 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/ParameterIDs.h"
+#include "processor/ValueTexts.h"
+
+namespace
+{
+    const juce::String stateType { "BrimwoldState" };
+
+    juce::ParameterID idFor (const juce::String& id)
+    {
+        return { id, 1 };
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeUnitFloat (const juce::String& id, const juce::String& name,
+                                                              float defaultValue,
+                                                              juce::String (*toText) (float, int))
+    {
+        return std::make_unique<juce::AudioParameterFloat> (
+            idFor (id), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText));
+    }
+}
+
+BrimwoldAudioProcessor::BrimwoldAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
+{
+    peakReductionRaw = parameters.getRawParameterValue (ParameterIDs::peakReduction);
+    gainRaw = parameters.getRawParameterValue (ParameterIDs::gain);
+    compLimitRaw = parameters.getRawParameterValue (ParameterIDs::compLimit);
+    meterRaw = parameters.getRawParameterValue (ParameterIDs::meter);
+    hfEmphasisRaw = parameters.getRawParameterValue (ParameterIDs::hfEmphasis);
+    mixRaw = parameters.getRawParameterValue (ParameterIDs::mix);
+    powerRaw = parameters.getRawParameterValue (ParameterIDs::power);
+    bypassRaw = parameters.getRawParameterValue (ParameterIDs::bypass);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::createParameterLayout()
+{
+    using namespace ValueTexts;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeUnitFloat (ParameterIDs::peakReduction, "Peak Reduction", 0.36f, formatScale10));
+    layout.add (makeUnitFloat (ParameterIDs::gain, "Gain", 0.49615478515625f, formatScale10));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::compLimit), "Comp/Limit",
+                                                              juce::StringArray { "Comp", "Limit" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::meter), "Meter",
+                                                              juce::StringArray { "Off", "Gain Reduction", "Output" }, 1));
+    layout.add (makeUnitFloat (ParameterIDs::hfEmphasis, "HF Emphasis", 1.0f, formatEmphasis));
+    layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix));
+    layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::power), "Power", true));
+    layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::bypass), "Master Bypass", false));
+    return layout;
+}
+
+const juce::String BrimwoldAudioProcessor::getName() const { return "Orvane"; }
+
+void BrimwoldAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    dsp.prepare (sampleRate, getTotalNumInputChannels());
+    setLatencySamples (0);
+
+    feed.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    feed.position = 0.0;
+    feed.velocity = 0.0;
+    feed.needle.store (0.0f);
+}
+
+void BrimwoldAudioProcessor::releaseResources() {}
+
+bool BrimwoldAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
+{
+    brenn::RealtimeControls c;
+    c.peakReduction = (double) peakReductionRaw->load();
+    c.gain = (double) gainRaw->load();
+    c.hfEmphasis = (double) hfEmphasisRaw->load();
+    c.mix = (double) mixRaw->load();
+    c.limit = compLimitRaw->load() > 0.5f;
+    c.bypassed = ! (powerRaw->load() > 0.5f) || bypassRaw->load() > 0.5f;
+    return c;
+}
+
+int BrimwoldAudioProcessor::meterModeCode (float meterValue) noexcept
+{
+    if (meterValue < 0.5f)
+        return 0;
+    return meterValue >= 1.5f ? 4 : 1;
+}
+
+double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int count = usedChannels * numSamples;
+    if (count <= 0)
+        return 0.0;
+
+    double sum = 0.0;
+    for (int ch = 0; ch < usedChannels; ++ch)
+    {
+        const float* samples = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            sum += std::abs ((double) samples[i]);
+    }
+    return sum / count;
+}
+
+void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int usedChannels = std::min (numChannels, 2);
+    const int numSamples = buffer.getNumSamples();
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        if (ch < numChannels)
+            buffer.clear (ch, 0, numSamples);
+
+    dsp.setControls (readControls());
+
+    double in[2] {};
+    double out[2] {};
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (numChannels >= 1)
+        {
+            in[0] = buffer.getSample (0, i);
+            if (numChannels != 1)
+                in[1] = buffer.getSample (1, i);
+        }
+
+        dsp.processSample (in, out);
+
+        for (int ch = 0; ch < usedChannels; ++ch)
+            buffer.setSample (ch, i, (float) out[ch]);
+    }
+
+    const float meterValue = meterRaw->load();
+    const int code = meterModeCode (meterValue);
+    const bool bypassed = bypassRaw->load() > 0.5f;
+    const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
+    const bool measuresOutput = ! (meterValue >= 0.5f && meterValue < 1.5f);
+    const double meanAbs = measuresOutput ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
+
+    feed.block (code, powerRaw->load() > 0.5f, gainDb, meanAbs, numSamples);
+}
+
+double BrimwoldAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool BrimwoldAudioProcessor::acceptsMidi() const { return false; }
+bool BrimwoldAudioProcessor::producesMidi() const { return false; }
+bool BrimwoldAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* BrimwoldAudioProcessor::getBypassParameter() const
+{
+    return parameters.getParameter (ParameterIDs::bypass);
+}
+
+bool BrimwoldAudioProcessor::hasEditor() const { return true; }
+
+int BrimwoldAudioProcessor::getNumPrograms() { return 1; }
+int BrimwoldAudioProcessor::getCurrentProgram() { return 0; }
+void BrimwoldAudioProcessor::setCurrentProgram (int) {}
+const juce::String BrimwoldAudioProcessor::getProgramName (int) { return {}; }
+void BrimwoldAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void BrimwoldAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BrimwoldAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrimwoldAudioProcessor();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cardui/VuFeed.h"
+#include "leveler/RealtimeDSP.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The object hosts talk to: buses, the eight parameters and their saved state, the block loop that
+// runs the leveler, and the meter feed the card editor polls.
+class BrimwoldAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrimwoldAudioProcessor();
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    cardui::VuFeed& getFeed() noexcept { return feed; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+
+private:
+    brenn::RealtimeControls readControls() const noexcept;
+    static int meterModeCode (float meterValue) noexcept;
+    double meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept;
+
+    cardui::VuFeed feed;
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float>* peakReductionRaw = nullptr;
+    std::atomic<float>* gainRaw = nullptr;
+    std::atomic<float>* compLimitRaw = nullptr;
+    std::atomic<float>* meterRaw = nullptr;
+    std::atomic<float>* hfEmphasisRaw = nullptr;
+    std::atomic<float>* mixRaw = nullptr;
+    std::atomic<float>* powerRaw = nullptr;
+    std::atomic<float>* bypassRaw = nullptr;
+    brenn::RealtimeDSP dsp;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
+};
