@@ -1,0 +1,88 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    // Settles within a second and a half: the needle's damped spring has a 74 ms time constant.
+    constexpr double settleSeconds = 1.5;
+    const double minus18dBfsRmsPeak = 0.12589254117941673 * std::sqrt (2.0);
+}
+
+TEST_F (ProcessorTest, NeedleSettlesWhereEachMeterStateSays)
+{
+    struct Row { float power; float bypass; float meter; double peak; float needle; int mode; bool active; float grDb; const char* what; };
+    const Row rows[] {
+        { 1.0f, 1.0f, 0.5f, 0.5, (float) (1.0 / 1.4125), 1, true, 0.0f, "bypassed, gain reduction reads 0 VU" },
+        { 1.0f, 1.0f, 1.0f, minus18dBfsRmsPeak, 0.708f, 4, true, 0.0f, "bypassed, -18 dBFS sine in output mode" },
+        { 1.0f, 0.0f, 1.0f, minus18dBfsRmsPeak, 0.826f, 4, true, -100.0f, "default controls, output mode" },
+        { 0.0f, 0.0f, 0.5f, 0.5, 0.0f, 1, false, 0.0f, "power off" },
+        { 1.0f, 0.0f, 0.0f, 0.5, 0.0f, 0, false, -100.0f, "meter off" },
+    };
+
+    for (const auto& row : rows)
+    {
+        prepare (48000.0, 512);
+        set (ParameterIDs::power, row.power);
+        set (ParameterIDs::bypass, row.bypass);
+        set (ParameterIDs::meter, row.meter);
+        runSine (settleSeconds, row.peak);
+
+        const auto& feed = processor.getFeed();
+        EXPECT_NEAR (feed.needle.load(), row.needle, 0.01f) << row.what;
+        EXPECT_EQ (feed.mode.load(), row.mode) << row.what;
+        EXPECT_EQ (feed.active.load(), row.active) << row.what;
+        if (row.grDb > -50.0f)
+            EXPECT_EQ (feed.gainReductionDb.load(), row.grDb) << row.what;
+    }
+}
+
+TEST_F (ProcessorTest, ALoudSignalPegsTheNeedleAtItsStopWithARebound)
+{
+    set (ParameterIDs::bypass, 1.0f);
+    set (ParameterIDs::meter, 1.0f);
+    auto& feed = processor.getFeed();
+    float highest = 0.0f;
+    bool reboundSeen = false;
+    juce::AudioBuffer<float> buffer (2, 32);
+    for (int block = 0; block < 1500; ++block)
+    {
+        fillSine (buffer, 0.9);
+        processor.processBlock (buffer, midi);
+        highest = std::max (highest, feed.needle.load());
+        reboundSeen = reboundSeen || (highest >= 1.07f && feed.velocity < 0.0);
+    }
+    EXPECT_FLOAT_EQ (highest, 1.07f);
+    EXPECT_TRUE (reboundSeen);
+    EXPECT_LE (feed.position, 1.07);
+}
+
+TEST (VuFeed, IntegratesInSubstepsOfAtMostHalfAMillisecond)
+{
+    // One block of 0.1 s at the mode-1 drive of 0 dB, against the same time cut into 200 tiny blocks
+    // of exactly 0.5 ms: the same substeps, the same result.
+    cardui::VuFeed whole, pieces;
+    whole.block (1, true, 0.0, 0.0, 4800);
+    for (int i = 0; i < 200; ++i)
+        pieces.block (1, true, 0.0, 0.0, 24);
+    EXPECT_DOUBLE_EQ (whole.position, pieces.position);
+    EXPECT_DOUBLE_EQ (whole.velocity, pieces.velocity);
+}
+
+TEST (VuFeed, ModesChooseTheirZeroVuReference)
+{
+    struct Row { int mode; double meanAbs; bool moves; const char* what; };
+    const Row rows[] {
+        { 2, 0.12589254117941673 / 1.1107207345, true, "-18 dBFS" },
+        { 3, 0.251188643150958 / 1.1107207345, true, "-12 dBFS" },
+        { 5, 0.19952623149688797 / 1.1107207345, true, "-14 dBFS" },
+        { 9, 0.12589254117941673 / 1.1107207345, true, "above 5: -18 dBFS" },
+        { -1, 0.5, false, "negative: no drive" },
+    };
+    for (const auto& row : rows)
+    {
+        cardui::VuFeed feed;
+        for (int i = 0; i < 100; ++i)
+            feed.block (row.mode, true, -6.0, row.meanAbs, 480);
+        EXPECT_NEAR (feed.needle.load(), row.moves ? 1.0 / 1.4125 : 0.0, 1.0e-3) << row.what;
+        EXPECT_EQ (feed.gainReductionDb.load(), -6.0f) << row.what;
+    }
+}

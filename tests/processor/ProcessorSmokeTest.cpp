@@ -1,9 +1,0 @@
-#include "processor/PluginProcessor.h"
-
-#include <gtest/gtest.h>
-
-TEST (ProcessorSmoke, NameIsOrvane)
-{
-    BrimwoldAudioProcessor p;
-    EXPECT_EQ (p.getName(), "Orvane");
-}
