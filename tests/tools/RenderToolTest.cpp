@@ -1,0 +1,218 @@
+#include "ParameterValueParser.h"
+#include "RenderJob.h"
+#include "leveler/RealtimeDSP.h"
+#include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+    // A scratch folder with test files written as a user's recordings would be.
+    struct RenderToolTest : ::testing::Test
+    {
+        juce::TemporaryFile scratch;
+        juce::File dir;
+
+        void SetUp() override
+        {
+            dir = scratch.getFile();
+            dir.createDirectory();
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File writeWav (const juce::String& name, int channels, double rate, int frames, int bits = 32)
+        {
+            auto file = dir.getChildFile (name);
+            file.deleteFile();
+            juce::AudioBuffer<float> audio (channels, frames);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < frames; ++i)
+                {
+                    // A tone whose level swings up and down, so the leveler has work to do.
+                    const double swell = 0.1 + 0.8 * (0.5 + 0.5 * std::sin (2.0 * 3.141592653589793 * 1.5 * i / rate));
+                    audio.setSample (ch, i, (float) (swell * std::sin (2.0 * 3.141592653589793 * (440.0 + 110.0 * ch) * i / rate)));
+                }
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned int) channels, bits, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, frames);
+            return file;
+        }
+
+        static juce::AudioBuffer<float> read (const juce::File& file, double* rate = nullptr)
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+            if (rate != nullptr)
+                *rate = reader->sampleRate;
+            return audio;
+        }
+
+        // The leveler's maths applied straight to the file, block by block as the processor does.
+        static juce::AudioBuffer<float> levelDirectly (const juce::AudioBuffer<float>& in, double rate,
+                                                       const brenn::RealtimeControls& controls, int blockSize)
+        {
+            brenn::RealtimeDSP dsp;
+            dsp.prepare (rate, in.getNumChannels());
+            juce::AudioBuffer<float> out (in.getNumChannels(), in.getNumSamples());
+            double x[2] {}, y[2] {};
+            for (int i = 0; i < in.getNumSamples(); ++i)
+            {
+                if (i % blockSize == 0)
+                    dsp.setControls (controls);
+                for (int ch = 0; ch < in.getNumChannels(); ++ch)
+                    x[ch] = in.getSample (ch, i);
+                dsp.processSample (x, y);
+                for (int ch = 0; ch < in.getNumChannels(); ++ch)
+                    out.setSample (ch, i, (float) y[ch]);
+            }
+            return out;
+        }
+    };
+
+    int run (const juce::StringArray& args, juce::String* output = nullptr)
+    {
+        juce::ChildProcess child;
+        juce::StringArray command { ORVANE_RENDER_PATH };
+        command.addArray (args);
+        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return -1;
+        const auto text = child.readAllProcessOutput();
+        child.waitForProcessToFinish (60000);
+        if (output != nullptr)
+            *output = text;
+        return (int) child.getExitCode();
+    }
+}
+
+TEST (RenderValueParsing, ReadsValueTextsNormalisedValuesAndRefusesTheRest)
+{
+    BrimwoldAudioProcessor processor;
+    auto& tree = processor.getParameterTree();
+
+    struct Row { const char* id; const char* typed; const char* shownAfter; };
+    const Row accepted[] {
+        { "gain", "6.5", "6.5" }, { "gain", "10", "10" }, { "peakReduction", " 0 ", "0.0" },
+        { "compLimit", "Limit", "Limit" }, { "compLimit", "comp", "Comp" }, { "meter", "Output", "Output" },
+        { "mix", "50 %", "50 %" }, { "mix", "75", "75 %" }, { "hfEmphasis", "25", "25" },
+        { "power", "Off", "Off" }, { "gain", "norm:0.2", "2.0" }, { "gain", "6.54", "6.5" },
+    };
+    for (const auto& row : accepted)
+    {
+        auto* p = tree.getParameter (row.id);
+        const auto parsed = parseParameterValue (*p, row.typed);
+        ASSERT_TRUE (parsed.normalised.has_value()) << row.id << " " << row.typed << ": " << parsed.error;
+        EXPECT_EQ (p->getText (*parsed.normalised, 0), row.shownAfter) << row.id << " " << row.typed;
+    }
+
+    const Row refused[] {
+        { "gain", "11", "" }, { "gain", "-1", "" }, { "mix", "120 %", "" }, { "compLimit", "Loud", "" },
+        { "gain", "abc", "" }, { "gain", "norm:1.5", "" }, { "gain", "norm:x", "" }, { "meter", "2", "" },
+        { "gain", "", "" },
+    };
+    for (const auto& row : refused)
+    {
+        const auto parsed = parseParameterValue (*tree.getParameter (row.id), row.typed);
+        EXPECT_FALSE (parsed.normalised.has_value()) << row.id << " \"" << row.typed << "\"";
+        EXPECT_TRUE (parsed.error.isNotEmpty()) << row.id << " \"" << row.typed << "\"";
+    }
+}
+
+TEST_F (RenderToolTest, OutputIsTheLevelersMathsToFloatPrecision)
+{
+    struct Row { int channels; double rate; int block; const char* peak; const char* mode; };
+    const Row rows[] { { 2, 48000.0, 512, "norm:0.7", "Comp" }, { 1, 44100.0, 64, "norm:0.9", "Limit" },
+                       { 2, 96000.0, 4096, "norm:0.5", "Limit" } };
+
+    for (const auto& row : rows)
+    {
+        const auto input = writeWav ("in.wav", row.channels, row.rate, (int) row.rate);
+        RenderJob job;
+        job.input = input;
+        job.output = dir.getChildFile ("out.wav");
+        job.blockSize = row.block;
+        job.settings = { { "peakReduction", row.peak }, { "compLimit", row.mode }, { "mix", "norm:0.8" } };
+
+        const auto result = renderFile (job);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_LT (result.peakGainReductionDb, -1.0);
+        EXPECT_LT (result.peakGainReductionDb, result.meanGainReductionDb);
+
+        double rate = 0.0;
+        const auto rendered = read (job.output, &rate);
+        EXPECT_EQ (rate, row.rate);
+        ASSERT_EQ (rendered.getNumChannels(), row.channels);
+
+        brenn::RealtimeControls controls;
+        controls.peakReduction = (double) juce::String (row.peak).fromFirstOccurrenceOf (":", false, false).getFloatValue();
+        controls.limit = juce::String (row.mode) == "Limit";
+        controls.mix = (double) 0.8f;
+        const auto expected = levelDirectly (read (input), row.rate, controls, row.block);
+
+        float worst = 0.0f;
+        for (int ch = 0; ch < row.channels; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (rendered.getSample (ch, i) - expected.getSample (ch, i)));
+        EXPECT_LE (worst, 1.0e-7f) << row.channels << " channel(s) at " << row.rate;
+    }
+}
+
+TEST_F (RenderToolTest, CommandLineReportsGainReductionAndWritesFloatWav)
+{
+    const auto input = writeWav ("in.wav", 2, 48000.0, 48000, 16);
+    const auto output = dir.getChildFile ("out.wav");
+    juce::String text;
+    ASSERT_EQ (run ({ "--peakReduction", "8", "--compLimit", "Limit", "--block", "256", input.getFullPathName(),
+                      output.getFullPathName() }, &text), 0) << text;
+    EXPECT_TRUE (text.contains ("peak gain reduction: -")) << text;
+    EXPECT_TRUE (text.contains ("mean gain reduction: -")) << text;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->lengthInSamples, 48000);
+}
+
+TEST_F (RenderToolTest, BadInputFailsClearlyAndLeavesNoOutputBehind)
+{
+    const auto stereo = writeWav ("stereo.wav", 2, 48000.0, 4800).getFullPathName();
+    const auto surround = writeWav ("six.wav", 6, 48000.0, 4800).getFullPathName();
+    const auto text = dir.getChildFile ("notes.wav");
+    text.replaceWithText ("these are words, not audio");
+    const auto missing = dir.getChildFile ("missing.wav").getFullPathName();
+
+    struct Row { juce::StringArray args; const char* says; };
+    const Row rows[] {
+        { { missing }, "no such file" },
+        { { text.getFullPathName() }, "not an audio file" },
+        { { surround }, "6 channels" },
+        { { "--loudness", "5", stereo }, "unknown parameter" },
+        { { "--gain", "12", stereo }, "out of range" },
+        { { "--mix", "norm:2", stereo }, "out of range" },
+        { { "--compLimit", "Loud", stereo }, "none of its values" },
+        { { "--block", "0", stereo }, "--block" },
+        { { "--bits", "12", stereo }, "--bits" },
+    };
+
+    const auto output = dir.getChildFile ("out.wav");
+    for (const auto& row : rows)
+    {
+        auto args = row.args;
+        args.add (output.getFullPathName());
+        juce::String said;
+        EXPECT_NE (run (args, &said), 0) << args.joinIntoString (" ");
+        EXPECT_TRUE (said.contains (row.says)) << args.joinIntoString (" ") << " said: " << said;
+        EXPECT_FALSE (output.exists()) << args.joinIntoString (" ");
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.partial-*").size(), 0);
+    }
+}

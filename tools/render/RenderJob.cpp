@@ -1,0 +1,267 @@
+#include "RenderJob.h"
+
+#include "ParameterValueParser.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                if (ranged->getParameterID() == id)
+                    return ranged;
+        return nullptr;
+    }
+
+    RenderResult failure (const juce::String& why)
+    {
+        RenderResult r;
+        r.error = why;
+        return r;
+    }
+
+    bool applySettings (BrimwoldAudioProcessor& processor, const RenderJob& job, juce::String& error)
+    {
+        for (const auto& [id, text] : job.settings)
+        {
+            auto* p = findParameter (processor, id);
+            if (p == nullptr)
+            {
+                error = "unknown parameter \"" + id + "\" (see --list)";
+                return false;
+            }
+            const auto parsed = parseParameterValue (*p, text);
+            if (! parsed.normalised)
+            {
+                error = "bad value for " + id + ": " + parsed.error;
+                return false;
+            }
+            p->setValueNotifyingHost (*parsed.normalised);
+        }
+        return true;
+    }
+
+    // Deletes the temporary file unless the run got as far as renaming it.
+    struct TemporaryOutput
+    {
+        juce::File file;
+        ~TemporaryOutput() { file.deleteFile(); }
+    };
+}
+
+ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
+{
+    ParsedCommandLine parsed;
+    juce::StringArray files;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto needsValue = [&] (juce::String& into) -> bool
+        {
+            if (i + 1 >= args.size())
+            {
+                parsed.error = arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+
+        if (arg == "-h" || arg == "--help")
+        {
+            parsed.showHelp = true;
+        }
+        else if (arg == "--list")
+        {
+            parsed.listParameters = true;
+        }
+        else if (arg == "--block" || arg == "--bits")
+        {
+            juce::String value;
+            if (! needsValue (value))
+                return parsed;
+            const int n = value.getIntValue();
+            if (! value.containsOnly ("0123456789") || value.isEmpty())
+            {
+                parsed.error = arg + " takes a whole number";
+                return parsed;
+            }
+            if (arg == "--block")
+            {
+                if (n < 1 || n > 65536)
+                {
+                    parsed.error = "--block takes 1 to 65536";
+                    return parsed;
+                }
+                parsed.job.blockSize = n;
+            }
+            else
+            {
+                if (n != 16 && n != 24 && n != 32)
+                {
+                    parsed.error = "--bits takes 16, 24 or 32";
+                    return parsed;
+                }
+                parsed.job.bitsPerSample = n;
+            }
+        }
+        else if (arg.startsWith ("--") && arg.length() > 2)
+        {
+            juce::String value;
+            if (! needsValue (value))
+                return parsed;
+            parsed.job.settings.emplace_back (arg.substring (2), value);
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+        {
+            parsed.error = "unknown option " + arg;
+            return parsed;
+        }
+        else
+        {
+            files.add (arg);
+        }
+    }
+
+    if (parsed.showHelp || parsed.listParameters)
+        return parsed;
+
+    if (files.size() != 2)
+    {
+        parsed.error = "give one input file and one output file";
+        return parsed;
+    }
+
+    parsed.job.input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
+    parsed.job.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
+    return parsed;
+}
+
+RenderResult renderFile (const RenderJob& job)
+{
+    if (! job.input.existsAsFile())
+        return failure ("cannot read " + job.input.getFullPathName() + ": no such file");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.input));
+    if (reader == nullptr)
+        return failure (job.input.getFullPathName() + " is not an audio file this tool reads (WAV or AIFF)");
+
+    const int channels = (int) reader->numChannels;
+    if (channels < 1 || channels > 2)
+        return failure (job.input.getFullPathName() + " has " + juce::String (channels)
+                        + " channels; the leveler takes mono or stereo");
+    if (! (reader->sampleRate > 0.0))
+        return failure (job.input.getFullPathName() + " has no valid sample rate");
+
+    BrimwoldAudioProcessor processor;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        return failure ("the processor refused a " + set.getDescription() + " layout");
+
+    juce::String settingsError;
+    if (! applySettings (processor, job, settingsError))
+        return failure (settingsError);
+
+    TemporaryOutput temporary { job.output.getSiblingFile (job.output.getFileName() + ".partial-"
+                                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())) };
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = temporary.file.createOutputStream();
+        if (stream == nullptr)
+            return failure ("cannot write beside " + job.output.getFullPathName());
+
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), reader->sampleRate, (unsigned int) channels,
+                                           job.bitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return failure ("cannot write a WAV file with these settings");
+        stream.release();   // the writer owns it now
+    }
+
+    processor.setRateAndBufferSizeDetails (reader->sampleRate, job.blockSize);
+    processor.prepareToPlay (reader->sampleRate, job.blockSize);
+
+    RenderResult result;
+    result.channels = channels;
+    result.sampleRate = reader->sampleRate;
+
+    juce::AudioBuffer<float> buffer (channels, job.blockSize);
+    juce::MidiBuffer midi;
+    double weightedGainSum = 0.0;
+
+    for (juce::int64 position = 0; position < reader->lengthInSamples; position += job.blockSize)
+    {
+        const int n = (int) std::min<juce::int64> (job.blockSize, reader->lengthInSamples - position);
+        buffer.setSize (channels, n, false, false, true);
+        if (! reader->read (&buffer, 0, n, position, true, true))
+            return failure ("reading " + job.input.getFullPathName() + " failed");
+
+        processor.processBlock (buffer, midi);
+
+        const double gainDb = processor.getFeed().gainReductionDb.load();
+        result.peakGainReductionDb = std::min (result.peakGainReductionDb, gainDb);
+        weightedGainSum += gainDb * n;
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            return failure ("writing " + temporary.file.getFullPathName() + " failed");
+    }
+
+    writer.reset();   // flushes the header
+
+    result.frames = reader->lengthInSamples;
+    result.meanGainReductionDb = result.frames > 0 ? weightedGainSum / (double) result.frames : 0.0;
+
+    if (! temporary.file.moveFileTo (job.output))
+        return failure ("cannot move the result to " + job.output.getFullPathName());
+
+    result.ok = true;
+    return result;
+}
+
+juce::String describeParameters()
+{
+    BrimwoldAudioProcessor processor;
+    juce::String text;
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+        text << "  --" << ranged->getParameterID().paddedRight (' ', 14) << ranged->getName (64).paddedRight (' ', 16);
+        if (ranged->getNumSteps() <= 64)
+        {
+            juce::StringArray choices;
+            for (int i = 0; i < ranged->getNumSteps(); ++i)
+                choices.add (ranged->getText ((float) i / (float) (ranged->getNumSteps() - 1), 0));
+            text << choices.joinIntoString (" | ");
+        }
+        else
+        {
+            text << ranged->getText (0.0f, 0) << " to " << ranged->getText (1.0f, 0);
+        }
+        text << "  (default " << ranged->getCurrentValueAsText() << ")\n";
+    }
+    return text;
+}
+
+juce::String renderUsage()
+{
+    return "usage: orvane-render [options] INPUT OUTPUT.wav\n"
+           "Runs a mono or stereo WAV or AIFF file through the Orvane leveler at the file's own sample rate\n"
+           "and writes a WAV file; prints the peak and mean gain reduction.\n"
+           "  --block N        frames per block (default 512)\n"
+           "  --bits 16|24|32  output sample format; 32 is floating point (default)\n"
+           "  --ID VALUE       set a parameter by its value text (--gain 6.5, --compLimit Limit, --mix \"50 %\")\n"
+           "                   or by a normalised value with the prefix norm: (--gain norm:0.65)\n"
+           "  --list           list the parameters and their values\n"
+           "  -h, --help       this text\n";
+}
