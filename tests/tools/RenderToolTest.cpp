@@ -1,6 +1,6 @@
 #include "ParameterValueParser.h"
 #include "RenderJob.h"
-#include "leveler/RealtimeDSP.h"
+#include "support/ReferenceLeveler.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -54,27 +54,6 @@ namespace
             if (rate != nullptr)
                 *rate = reader->sampleRate;
             return audio;
-        }
-
-        // The leveler's maths applied straight to the file, block by block as the processor does.
-        static juce::AudioBuffer<float> levelDirectly (const juce::AudioBuffer<float>& in, double rate,
-                                                       const brenn::RealtimeControls& controls, int blockSize)
-        {
-            brenn::RealtimeDSP dsp;
-            dsp.prepare (rate, in.getNumChannels());
-            juce::AudioBuffer<float> out (in.getNumChannels(), in.getNumSamples());
-            double x[2] {}, y[2] {};
-            for (int i = 0; i < in.getNumSamples(); ++i)
-            {
-                if (i % blockSize == 0)
-                    dsp.setControls (controls);
-                for (int ch = 0; ch < in.getNumChannels(); ++ch)
-                    x[ch] = in.getSample (ch, i);
-                dsp.processSample (x, y);
-                for (int ch = 0; ch < in.getNumChannels(); ++ch)
-                    out.setSample (ch, i, (float) y[ch]);
-            }
-            return out;
         }
     };
 
@@ -155,12 +134,16 @@ TEST_F (RenderToolTest, OutputIsTheLevelersMathsToFloatPrecision)
         controls.peakReduction = (double) juce::String (row.peak).fromFirstOccurrenceOf (":", false, false).getFloatValue();
         controls.limit = juce::String (row.mode) == "Limit";
         controls.mix = (double) 0.8f;
-        const auto expected = levelDirectly (read (input), row.rate, controls, row.block);
+        const auto original = read (input);
+        std::vector<std::vector<float>> expected;
+        for (int ch = 0; ch < row.channels; ++ch)
+            expected.emplace_back (original.getReadPointer (ch), original.getReadPointer (ch) + original.getNumSamples());
+        levelLikeThePlugin (expected, row.rate, controls, row.block);
 
         float worst = 0.0f;
         for (int ch = 0; ch < row.channels; ++ch)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (rendered.getSample (ch, i) - expected.getSample (ch, i)));
+            for (int i = 0; i < original.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (rendered.getSample (ch, i) - expected[(size_t) ch][(size_t) i]));
         EXPECT_LE (worst, 1.0e-7f) << row.channels << " channel(s) at " << row.rate;
     }
 }
