@@ -7,6 +7,10 @@ ORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ORVANE_BUILD="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
 ORVANE_JOBS="${ORVANE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# Lets ccache share results between checkouts of the project in different folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ORVANE_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
 orvane_packages=(build-essential cmake pkg-config dpkg-dev ccache
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
