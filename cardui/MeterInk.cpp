@@ -97,6 +97,11 @@ juce::Path wobble (const juce::Path& path, float amplitude, float phase)
 
 void crescent (juce::Graphics& g, const juce::Path& shape, float dx, float dy, const juce::FillType& fill)
 {
+    // Without an offset there is no sliver; drawing it anyway would leave a faint seam along the edge,
+    // where the antialiased clip and the even-odd cut-out both cover part of a pixel.
+    if (juce::exactlyEqual (dx, 0.0f) && juce::exactlyEqual (dy, 0.0f))
+        return;
+
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (shape);
 
