@@ -17,8 +17,8 @@ inline const juce::Rectangle<int> cardMeter { 0, 0, 388, 238 };
 template <typename Paint>
 juce::Image render (juce::Rectangle<int> size, float scale, Paint&& paint)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) size.getWidth() * scale),
-                       juce::roundToInt ((float) size.getHeight() * scale), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) size.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) size.getHeight() * scale)), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     paint (g);
