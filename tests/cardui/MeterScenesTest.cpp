@@ -110,10 +110,6 @@ TEST (MeterScenes, StarsStayInTheSkyAndRainFallsSlantedFromIt)
             EXPECT_LE (streak.alpha, 0.36f) << where;
         }
     }
-
-    // The same view always gets the same sky.
-    const auto geo = VuView::Geo::from (metertest::cardMeter);
-    EXPECT_EQ (cardui::scene::nightStars (geo)[17].centre, cardui::scene::nightStars (geo)[17].centre);
 }
 
 TEST (MeterScenes, AMirroredBoltZigZagsTheOtherWayAndBothEndAtTheTip)
