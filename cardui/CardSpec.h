@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace cardui
+{
+
+// A card's type. It picks the disc drawn in the header and in row costs, the meter face and the foil.
+// Stored as a 32-bit int so that any value survives; values outside 0 to 6 draw a plain disc and
+// otherwise behave like Neutral.
+enum class Energy : std::int32_t
+{
+    Neutral = 0,
+    Steel = 1,
+    Night = 2,
+    Fire = 3,
+    Water = 4,
+    Storm = 5,
+    Mind = 6
+};
+
+// The card's colours. Fields left transparent here must be set by the product that uses them.
+struct Theme
+{
+    juce::Colour frame { 0xffd4d7db };
+    juce::Colour edge { 0xff8d9299 };
+    juce::Colour bodyTop;
+    juce::Colour bodyBottom;
+    juce::Colour text;
+    juce::Colour textDim;
+    juce::Colour rule;
+    juce::Colour hover;
+    juce::Colour artFrameFrom { 0xffe9d38a };
+    juce::Colour artFrameTo { 0xff9c7a2c };
+    juce::Colour bannerFrom;
+    juce::Colour bannerTo;
+    juce::Colour bannerText;
+    juce::Colour switchFill;
+    juce::Colour switchText;
+    juce::Colour switchFillOn;
+    juce::Colour switchTextOn;
+    juce::Colour abilityBadge { 0xffc8102e };
+    juce::Colour abilityText { 0xffb3242e };
+};
+
+// One parameter row. Choices carry the parameter's normalised value (0 to 1).
+struct RowSpec
+{
+    juce::String paramId;
+    juce::String name;
+    juce::String description;
+    juce::String suffix;
+    std::vector<Energy> cost;
+    bool ability = false;
+    std::vector<std::pair<juce::String, float>> choices;
+    std::function<juce::String (float)> format;
+    std::function<float (const juce::String&)> parse;   // below 0 rejects the text, above 1 means 1
+    std::function<juce::String()> dynamicName;
+    std::function<juce::String()> dynamicDescription;
+    juce::String watchParamId;
+};
+
+// One switch in the slot band. A click moves to the next choice, wrapping to the first.
+struct SlotSpec
+{
+    juce::String label;
+    juce::String paramId;
+    std::vector<std::pair<juce::String, float>> choices;
+    std::function<void (float)> onChange;
+};
+
+// Everything a product says about its card. It is moved from the product into the editor and on into
+// the card surface, which keeps it for the card's whole life; nobody copies it.
+struct CardSpec
+{
+    Theme theme;
+    Energy energy = Energy::Neutral;
+    bool grain = false;
+    juce::String rarity;
+    juce::String name;
+    juce::String number;
+    juce::String flavour;
+    juce::String illustrator;
+    juce::String setCode;
+    std::function<juce::String()> typeLine;
+    std::vector<RowSpec> rows;
+    std::vector<SlotSpec> slots;
+    std::function<std::unique_ptr<juce::Component>()> makeArt;
+    std::function<std::pair<juce::String, juce::String>()> headline;
+};
+
+} // namespace cardui

@@ -1,0 +1,69 @@
+#include "cardui/MeterInk.h"
+#include "cardui/VuView.h"
+
+namespace cardui
+{
+
+juce::Colour VuView::inkColour() const noexcept
+{
+    return (energy == Energy::Night || energy == Energy::Storm) ? juce::Colour (0xff07060b) : juce::Colour (0xff272338);
+}
+
+void VuView::inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const
+{
+    g.setColour (inkColour());
+    g.strokePath (wobble (path, amplitude, phase),
+                  juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void VuView::blade (juce::Graphics& g, const Geo&, juce::Point<float> centre, float arcRadius,
+                    float fromDeg, float toDeg, float thickness, float phase) const
+{
+    const auto outline = bladeOutline (centre, arcRadius, fromDeg, toDeg, thickness);
+    const auto box = outline.getBounds();
+    const auto rainbow = holo (box.getTopLeft(), box.getBottomRight(), 1.0f, false, phase);
+    const juce::PathStrokeType::JointStyle curved = juce::PathStrokeType::curved;
+    const juce::PathStrokeType::EndCapStyle round = juce::PathStrokeType::rounded;
+
+    g.setGradientFill (rainbow);
+    g.setOpacity (0.16f);
+    g.strokePath (outline, juce::PathStrokeType (2.2f * thickness, curved, round));
+
+    g.setGradientFill (rainbow);
+    g.setOpacity (0.9f);
+    g.fillPath (outline);
+
+    // A thin white shine along the blade's middle, short of both points.
+    constexpr float degrees = 0.017453292f;
+    const auto sweep = toDeg - fromDeg;
+    const auto from = fromDeg + 0.18f * sweep;
+    const auto to = toDeg - 0.18f * sweep;
+    const auto shineRadius = arcRadius - 0.22f * thickness;
+
+    juce::Path shine;
+    for (int i = 0; i <= 48; ++i)
+    {
+        const auto p = pointOnCircle (centre, shineRadius, (from + (to - from) * ((float) i / 48.0f)) * degrees);
+
+        if (i == 0)
+            shine.startNewSubPath (p);
+        else
+            shine.lineTo (p);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.75f));
+    g.strokePath (shine, juce::PathStrokeType (1.3f, curved, round));
+}
+
+void VuView::sparkle (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
+{
+    juce::Path star;
+    star.addStar (centre, 4, 0.3f * size, size, 0.0f);
+    star = star.createPathWithRoundedCorners (0.12f * size);
+
+    g.setColour (colour);
+    g.fillPath (star);
+    inkP (g, star, 1.5f, phase, 0.25f);
+}
+
+} // namespace cardui

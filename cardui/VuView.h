@@ -1,0 +1,85 @@
+#pragma once
+
+#include "cardui/CardSpec.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cardui
+{
+
+// The card's analogue VU meter standing in a hand-inked scene. The scene the meter stands in is chosen
+// by the card's energy; everything is laid out from the view's bounds alone, so it scales with the view.
+class VuView : public juce::Component
+{
+public:
+    // The meter's layout, derived from the view's bounds for one paint. Angles used with it run clockwise
+    // from twelve o'clock: the point at angle a and distance d from the pivot is
+    // (pivot.x + d * sin a, pivot.y - d * cos a).
+    struct Geo
+    {
+        juce::Rectangle<float> bounds;  // the view's local bounds
+        juce::Rectangle<float> housing; // the meter's case; its feet hang below its bottom edge
+        juce::Rectangle<float> window;  // the dial window inside the housing
+        juce::Point<float> pivot;       // the needle's pivot, 1 below the window, centred on it
+        float radius = 0.0f;            // the scale arc's radius
+        float groundY = 0.0f;           // where the scenes' landscapes meet the ground
+
+        static Geo from (juce::Rectangle<int> localBounds) noexcept;
+    };
+
+    // Half the needle's swing: 47 degrees, as single precision gives it.
+    static constexpr float halfSweep = 47.0f * juce::MathConstants<float>::pi / 180.0f;
+
+    // Needle position (0 rest at the left stop, 1 full scale) to angle in radians; not clamped.
+    static float needleAngle (float position) noexcept;
+
+    // A reading in dB on the VU scale to the needle position it sits at: +3 dB is full scale.
+    static double scalePosition (double dB) noexcept;
+
+    // The angle of a reading in dB: the needle law applied to the scale law.
+    static float scaleAngle (double dB) noexcept;
+
+    VuView() = default;
+
+    // The colour every hand-inked outline of the meter is drawn in; darker on the dark faces.
+    juce::Colour inkColour() const noexcept;
+
+    // Ink: strokes the hand-drawn copy of a path in the ink colour.
+    void inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const;
+
+    // A tapered holographic arc of light lying inside the circle of arcRadius around centre; degrees.
+    void blade (juce::Graphics& g, const Geo& geo, juce::Point<float> centre, float arcRadius,
+                float fromDeg, float toDeg, float thickness, float phase) const;
+
+    // A four-pointed twinkle with an inked outline.
+    void sparkle (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
+
+    // The three scenes, each the first layer of the meter's static image.
+    void paintStorm (juce::Graphics& g, const Geo& geo) const;
+    void paintNight (juce::Graphics& g, const Geo& geo) const;
+    void paintSteel (juce::Graphics& g, const Geo& geo) const;
+
+    // The storm's ornaments.
+    void ghostAura (juce::Graphics& g, juce::Point<float> centre, float radius, float alpha) const;
+    void ghostTail (juce::Graphics& g, juce::Point<float> top, float length, float width, float sway, float phase) const;
+    static juce::Path cartoonBolt (juce::Point<float> top, juce::Point<float> tip, float width, bool mirrored, float seed);
+    void bolt (juce::Graphics& g, const juce::Path& shape, float glow, float phase) const;
+    void stormCloud (juce::Graphics& g, juce::Point<float> centre, float size, bool lit, float seed, bool detail) const;
+    void ghostEye (juce::Graphics& g, juce::Point<float> centre, float rx, float ry, float look, float tilt, float phase) const;
+    void ghostGrin (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const;
+    void impact (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const;
+
+    // The steel day's ornaments.
+    void bubble (juce::Graphics& g, juce::Point<float> centre, float radius, float phase) const;
+    void flower (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
+    void heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
+
+    // The card's energy; set by the owner before the first paint. Chooses the scene and the ink.
+    Energy energy = Energy::Steel;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuView)
+};
+
+} // namespace cardui
