@@ -633,3 +633,59 @@ TEST_F (ParamRowTest, ARowDeletedMidDragStillClosesItsGesture)
 
     EXPECT_EQ (host.gestures, beginEnd());
 }
+
+//==============================================================================
+namespace
+{
+    // The row's own drawing, without its children.
+    juce::Image paintRow (cardui::ParamRow& row, float scale)
+    {
+        juce::Image image (juce::Image::RGB, juce::roundToInt (400.0f * scale), juce::roundToInt (40.0f * scale), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff1c1a24));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        row.paint (g);
+        return image;
+    }
+
+    int brightPixelsIn (const juce::Image& image, juce::Rectangle<float> area, float scale)
+    {
+        const auto box = (area * scale).toNearestInt().getIntersection (image.getBounds());
+        int count = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+        return count;
+    }
+} // namespace
+
+TEST_F (ParamRowTest, PaintsTheBadgeTheCostAndTheValueWhereTheyBelong)
+{
+    cardui::RowSpec ability { "toggle", "Comp / Limit", "Harder ceiling." };
+    ability.ability = true;
+    ability.choices = { { "Comp", 0.0f }, { "Limit", 1.0f } };
+    cardui::RowSpec costly { "drive", "Drive", "More light." };
+    costly.cost = { cardui::Energy::Storm, cardui::Energy::Neutral };
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        auto abilityRow = makeRow (ability);
+        EXPECT_EQ (paintRow (*abilityRow, scale).getPixelAt ((int) (13.0f * scale), (int) (20.0f * scale)), theme.abilityBadge)
+            << "badge at scale " << scale;
+
+        auto costRow = makeRow (costly);
+        const auto image = paintRow (*costRow, scale);
+        const auto bolt = image.getPixelAt ((int) (21.0f * scale), (int) (15.0f * scale));
+        const auto star = image.getPixelAt ((int) (41.0f * scale), (int) (15.0f * scale));
+        EXPECT_LT (std::abs (bolt.getRed() - 0x1b) + std::abs (bolt.getGreen() - 0x1a) + std::abs (bolt.getBlue() - 0x20), 8)
+            << "first energy centred at (21, 15), scale " << scale;
+        EXPECT_LT (std::abs (star.getRed() - 0x4a) + std::abs (star.getGreen() - 0x4a) + std::abs (star.getBlue() - 0x48), 8)
+            << "second energy centred at (41, 15), scale " << scale;
+
+        const juce::Rectangle<float> valueBox (282.0f, 2.0f, 104.0f, 36.0f);
+        EXPECT_GT (brightPixelsIn (image, valueBox, scale), 0) << "value drawn, scale " << scale;
+        kittest::Pointer { *costRow, { 200.0f, 20.0f } }.doubleClick();
+        EXPECT_EQ (brightPixelsIn (paintRow (*costRow, scale), valueBox, scale), 0)
+            << "value hidden while typing, scale " << scale;
+    }
+}
