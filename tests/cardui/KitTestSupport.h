@@ -101,6 +101,16 @@ private:
     juce::AudioProcessor& processor;
 };
 
+// A row description naming only its leading fields; the rest keep their defaults.
+inline cardui::RowSpec rowSpec (const juce::String& id, const juce::String& name = {}, const juce::String& description = {})
+{
+    cardui::RowSpec spec;
+    spec.paramId = id;
+    spec.name = name;
+    spec.description = description;
+    return spec;
+}
+
 inline std::vector<juce::String> beginEnd() { return { "begin", "end" }; }
 
 // A dark card's colours, every field set, so that each drawn element has a colour of its own.

@@ -103,7 +103,7 @@ TEST_F (ParamRowTest, DragMovesTheValueByTheDragLawWithAFineModeUnderShift)
 
     for (auto& c : cases)
     {
-        auto row = makeRow ({ "drive" });
+        auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", c.start);
         kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
 
@@ -118,7 +118,7 @@ TEST_F (ParamRowTest, DragMovesTheValueByTheDragLawWithAFineModeUnderShift)
 
 TEST_F (ParamRowTest, ShiftPressedDuringADragRescalesTheWholeDistance)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
     kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
 
@@ -139,7 +139,7 @@ TEST_F (ParamRowTest, RightAndControlDragsSendNothing)
 
     for (auto& c : cases)
     {
-        auto row = makeRow ({ "drive" });
+        auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", 0.5f);
         kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
 
@@ -155,7 +155,7 @@ TEST_F (ParamRowTest, RightAndControlDragsSendNothing)
 
 TEST_F (ParamRowTest, APlainClickOnAContinuousRowIsAnEmptyGesture)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
     kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
 
@@ -177,7 +177,7 @@ TEST_F (ParamRowTest, WheelOnAContinuousRowStepsInsideItsOwnGesture)
 
     for (auto& c : cases)
     {
-        auto row = makeRow ({ "drive" });
+        auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", c.start);
         kittest::Pointer { *row, { 200.0f, 20.0f } }.wheel (c.deltaX, c.deltaY, c.mods);
 
@@ -215,7 +215,7 @@ TEST_F (ParamRowTest, SteppingRowsCycleThroughTheirChoicesAndWrap)
 
     for (auto& c : cases)
     {
-        cardui::RowSpec spec { c.id };
+        auto spec = kittest::rowSpec (c.id);
         spec.choices = c.choices;
         auto row = makeRow (spec);
         setValue (c.id, c.start);
@@ -233,7 +233,7 @@ TEST_F (ParamRowTest, SteppingRowsCycleThroughTheirChoicesAndWrap)
 
 TEST_F (ParamRowTest, SteppingRowsIgnoreControlAndRightClicksDragsWheelAndDoubleClicks)
 {
-    cardui::RowSpec spec { "toggle" };
+    auto spec = kittest::rowSpec ("toggle");
     spec.choices = { { "Off", 0.0f }, { "On", 1.0f } };
     auto row = makeRow (spec);
     setValue ("toggle", 0.0f);
@@ -301,7 +301,7 @@ protected:
 
 TEST_F (MenuRowTest, AChosenItemSetsItsValueAsOneGesture)
 {
-    cardui::RowSpec spec { "shape" };
+    auto spec = kittest::rowSpec ("shape");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
     setValue ("shape", 0.0f);
@@ -318,7 +318,7 @@ TEST_F (MenuRowTest, AChosenItemSetsItsValueAsOneGesture)
 
 TEST_F (MenuRowTest, AValueHalfwayTicksTheFirstOfTwoAndChoosingTheTickedItemKeepsTheValue)
 {
-    cardui::RowSpec spec { "drive" };
+    auto spec = kittest::rowSpec ("drive");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
     setValue ("drive", 0.125f);
@@ -344,7 +344,7 @@ TEST_F (MenuRowTest, AValueHalfwayTicksTheFirstOfTwoAndChoosingTheTickedItemKeep
 
 TEST_F (MenuRowTest, ADismissedMenuChangesNothing)
 {
-    cardui::RowSpec spec { "shape" };
+    auto spec = kittest::rowSpec ("shape");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
     setValue ("shape", 0.5f);
@@ -362,7 +362,7 @@ TEST_F (MenuRowTest, ADismissedMenuChangesNothing)
 
 TEST_F (MenuRowTest, ARowDeletedBeforeItsMenuClosesIgnoresTheAnswer)
 {
-    cardui::RowSpec spec { "shape" };
+    auto spec = kittest::rowSpec ("shape");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
     setValue ("shape", 0.5f);
@@ -379,7 +379,7 @@ TEST_F (MenuRowTest, ARowDeletedBeforeItsMenuClosesIgnoresTheAnswer)
 
 TEST_F (MenuRowTest, ADraggedReleaseOpensNoMenu)
 {
-    cardui::RowSpec spec { "shape" };
+    auto spec = kittest::rowSpec ("shape");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
     kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
@@ -404,7 +404,7 @@ TEST_F (ParamRowTest, WheelOnAMenuRowStepsOnceTheMovementAddsUpToATenth)
 
     for (auto& c : cases)
     {
-        cardui::RowSpec spec { "shape" };
+        auto spec = kittest::rowSpec ("shape");
         spec.choices = fiveShapes;
         auto row = makeRow (spec);
         setValue ("shape", c.start);
@@ -421,7 +421,7 @@ TEST_F (ParamRowTest, WheelOnAMenuRowStepsOnceTheMovementAddsUpToATenth)
 //==============================================================================
 TEST_F (ParamRowTest, DoubleClickOpensATypingBoxOverTheValue)
 {
-    cardui::RowSpec spec { "drive" };
+    auto spec = kittest::rowSpec ("drive");
     spec.suffix = " x";
     auto row = makeRow (spec);
     setValue ("drive", 0.36f);
@@ -441,7 +441,7 @@ TEST_F (ParamRowTest, DoubleClickOpensATypingBoxOverTheValue)
 
 TEST_F (ParamRowTest, TheTypingBoxShowsTheRowsFormatWhenItHasOne)
 {
-    cardui::RowSpec spec { "drive" };
+    auto spec = kittest::rowSpec ("drive");
     spec.format = [] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + " pct"; };
     auto row = makeRow (spec);
     setValue ("drive", 0.25f);
@@ -468,7 +468,7 @@ TEST_F (ParamRowTest, TypedTextFindsTheValueWhoseOwnTextIsNearest)
 
     for (auto& c : cases)
     {
-        auto row = makeRow ({ c.id });
+        auto row = makeRow (kittest::rowSpec (c.id));
         setValue (c.id, 0.5f);
         kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
         host.clear();
@@ -495,7 +495,7 @@ TEST_F (ParamRowTest, ARowsOwnParserDecidesAloneAndNegativeMeansRejected)
 
     for (auto& c : cases)
     {
-        cardui::RowSpec spec { "drive" };
+        auto spec = kittest::rowSpec ("drive");
         spec.parse = [&c] (const juce::String&) { return c.parsed; };
         auto row = makeRow (spec);
         setValue ("drive", 0.5f);
@@ -509,7 +509,7 @@ TEST_F (ParamRowTest, ARowsOwnParserDecidesAloneAndNegativeMeansRejected)
 
 TEST_F (ParamRowTest, EscapeClosesWithoutChangeAndFocusLossAppliesAfterwards)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
     kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
 
@@ -535,7 +535,7 @@ TEST_F (ParamRowTest, EscapeClosesWithoutChangeAndFocusLossAppliesAfterwards)
 
 TEST_F (ParamRowTest, AFocusLossCloseQueuedForADeletedRowDoesNothing)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
     kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
     host.clear();
@@ -553,7 +553,7 @@ TEST_F (ParamRowTest, AFocusLossCloseQueuedForADeletedRowDoesNothing)
 
 TEST_F (ParamRowTest, WhileTypingAPressStartsNoDrag)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
     kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
     pointer.doubleClick();
@@ -572,13 +572,13 @@ TEST_F (ParamRowTest, WhileTypingAPressStartsNoDrag)
 TEST_F (ParamRowTest, ValueTextComesFromChoicesThenFormatThenParameterAndSuffix)
 {
     struct TextCase { const char* name; cardui::RowSpec spec; float value; const char* expected; };
-    cardui::RowSpec plain { "level" };
-    cardui::RowSpec suffixed { "drive" };
+    auto plain = kittest::rowSpec ("level");
+    auto suffixed = kittest::rowSpec ("drive");
     suffixed.suffix = "/10";
-    cardui::RowSpec formatted { "drive" };
+    auto formatted = kittest::rowSpec ("drive");
     formatted.suffix = "ignored";
     formatted.format = [] (float v) { return juce::String (v, 2); };
-    cardui::RowSpec choosing { "drive" };
+    auto choosing = kittest::rowSpec ("drive");
     choosing.choices = { { "Soft", 0.0f }, { "Hard", 1.0f } };
     choosing.format = formatted.format;
 
@@ -599,7 +599,7 @@ TEST_F (ParamRowTest, ValueTextComesFromChoicesThenFormatThenParameterAndSuffix)
 
 TEST_F (ParamRowTest, TitleAndDescriptionFollowTheWatchedParameter)
 {
-    cardui::RowSpec spec { "drive", "Drive", "Static text" };
+    auto spec = kittest::rowSpec ("drive", "Drive", "Static text");
     spec.dynamicDescription = [this] { return value ("toggle") > 0.5f ? juce::String ("Limiting") : juce::String ("Compressing"); };
     spec.watchParamId = "toggle";
     setValue ("toggle", 0.0f);
@@ -614,16 +614,16 @@ TEST_F (ParamRowTest, TitleAndDescriptionFollowTheWatchedParameter)
 
 TEST_F (ParamRowTest, CursorTellsContinuousRowsFromChoosingOnes)
 {
-    cardui::RowSpec stepping { "toggle" };
+    auto stepping = kittest::rowSpec ("toggle");
     stepping.choices = { { "Off", 0.0f }, { "On", 1.0f } };
 
-    EXPECT_EQ (makeRow ({ "drive" })->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    EXPECT_EQ (makeRow (kittest::rowSpec ("drive"))->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
     EXPECT_EQ (makeRow (stepping)->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
 TEST_F (ParamRowTest, ARowDeletedMidDragStillClosesItsGesture)
 {
-    auto row = makeRow ({ "drive" });
+    auto row = makeRow (kittest::rowSpec ("drive"));
     kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
     host.clear();
 
@@ -661,10 +661,10 @@ namespace
 
 TEST_F (ParamRowTest, PaintsTheBadgeTheCostAndTheValueWhereTheyBelong)
 {
-    cardui::RowSpec ability { "toggle", "Comp / Limit", "Harder ceiling." };
+    auto ability = kittest::rowSpec ("toggle", "Comp / Limit", "Harder ceiling.");
     ability.ability = true;
     ability.choices = { { "Comp", 0.0f }, { "Limit", 1.0f } };
-    cardui::RowSpec costly { "drive", "Drive", "More light." };
+    auto costly = kittest::rowSpec ("drive", "Drive", "More light.");
     costly.cost = { cardui::Energy::Storm, cardui::Energy::Neutral };
 
     for (auto scale : { 1.0f, 2.0f })

@@ -106,7 +106,7 @@ TEST_F (SlotTest, ThePillLightsAboveHalfExceptOnTheMeterSlot)
     for (auto scale : scales)
         for (auto& c : cases)
         {
-            auto slot = makeSlot ({ c.label, c.id, c.choices });
+            auto slot = makeSlot ({ c.label, c.id, c.choices, {} });
             setValue (c.id, c.value);
             EXPECT_EQ (pillFill (*slot, scale), c.lit ? theme.switchFillOn : theme.switchFill)
                 << c.name << " at scale " << scale;
@@ -120,7 +120,7 @@ TEST_F (SlotTest, ASlotWithoutAParameterShowsItsFirstChoiceUnlitAndIgnoresClicks
     const Choices onFirst { { "On", 1.0f }, { "Off", 0.0f } };
 
     // What an unlit slot showing "On" looks like, with a parameter behind it.
-    auto reference = makeSlot ({ "power", "toggle", { { "On", 0.0f }, { "Off", 1.0f } } });
+    auto reference = makeSlot ({ "power", "toggle", { { "On", 0.0f }, { "Off", 1.0f } }, {} });
     setValue ("toggle", 0.0f);
     const auto expected = reference->createComponentSnapshot (reference->getLocalBounds());
 
@@ -148,7 +148,7 @@ TEST_F (SlotTest, ASlotWithoutAParameterShowsItsFirstChoiceUnlitAndIgnoresClicks
 
 TEST_F (SlotTest, ASlotWithAParameterAndNoChoicesDrawsAnEmptyPillAndIgnoresClicks)
 {
-    auto slot = makeSlot ({ "odd", "toggle", {} });
+    auto slot = makeSlot ({ "odd", "toggle", {}, {} });
     setValue ("toggle", 1.0f);
     kittest::Pointer { *slot, { 90.0f, 13.0f } }.click();
 
