@@ -3,6 +3,21 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    // A host keeps going when the X server refuses a request: on a bare Xvfb without a window manager
+    // some window properties name atoms that do not exist. The framework installs such a handler only
+    // in applications of its own, and Xlib's default one ends the process, so set one up as a DAW does.
+    void tolerateXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto setHandler = (Handler (*) (Handler)) dlsym (x11, "XSetErrorHandler"))
+                setHandler ([] (void*, void*) { return 0; });
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -14,6 +29,7 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+    tolerateXErrors();
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {

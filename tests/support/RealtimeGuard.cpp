@@ -36,6 +36,8 @@ namespace
     constexpr int maxRanges = 16;
     CodeRange ranges[maxRanges];
     std::atomic<int> numRanges { -1 };   // -1: count every allocation
+    CodeRange loader[maxRanges];
+    int numLoaderRanges = 0;
     thread_local bool walkingStack = false;
 
     bool calledFromWatchedCode()
@@ -48,6 +50,12 @@ namespace
         walkingStack = true;
         const int depth = backtrace (frames, 48);
         walkingStack = false;
+        // The dynamic loader setting up a library's thread-local storage on a thread's first touch is
+        // the C library's doing, once per thread: not the library's.
+        for (int f = 0; f < depth; ++f)
+            for (int r = 0; r < numLoaderRanges; ++r)
+                if ((std::uintptr_t) frames[f] >= loader[r].begin && (std::uintptr_t) frames[f] < loader[r].end)
+                    return false;
         for (int f = 0; f < depth; ++f)
             for (int r = 0; r < n; ++r)
                 if ((std::uintptr_t) frames[f] >= ranges[r].begin && (std::uintptr_t) frames[f] < ranges[r].end)
@@ -128,9 +136,11 @@ bool ScopedRealtimeGuard::isAvailable() { return true; }
 
 int ScopedRealtimeGuard::countOnlyCallsFrom (const char* pathFragment)
 {
-    struct Search { const char* fragment; CodeRange found[maxRanges]; int count; } search { pathFragment, {}, 0 };
+    struct Search { const char* fragment; CodeRange found[maxRanges]; int count; };
+    Search search { pathFragment, {}, 0 };
+    Search loaderSearch { "ld-linux", {}, 0 };
 
-    dl_iterate_phdr ([] (dl_phdr_info* info, std::size_t, void* data)
+    const auto collect = [] (dl_phdr_info* info, std::size_t, void* data)
     {
         auto& s = *static_cast<Search*> (data);
         if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, s.fragment) == nullptr)
@@ -142,13 +152,17 @@ int ScopedRealtimeGuard::countOnlyCallsFrom (const char* pathFragment)
                 s.found[s.count++] = { info->dlpi_addr + header.p_vaddr, info->dlpi_addr + header.p_vaddr + header.p_memsz };
         }
         return 0;
-    }, &search);
+    };
+    dl_iterate_phdr (collect, &search);
+    dl_iterate_phdr (collect, &loaderSearch);
 
     // The first stack walk loads the unwinder, which allocates: do it here, outside any guard.
     void* warmUp[4];
     backtrace (warmUp, 4);
 
     numRanges = -1;
+    std::memcpy (loader, loaderSearch.found, sizeof loader);
+    numLoaderRanges = loaderSearch.count;
     std::memcpy (ranges, search.found, sizeof ranges);
     numRanges = search.count;
     return search.count;
