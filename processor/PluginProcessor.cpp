@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/ParameterIDs.h"
+#include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
 
 namespace
@@ -181,9 +182,11 @@ void BrimwoldAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrimwoldAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Partial state is restored parameter by parameter (see StateReader); a blob that is not ours,
+    // or that could hurt the parser, leaves everything as it was.
+    const auto xml = StateReader::readXml (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType().toString()))
+        parameters.replaceState (StateReader::sanitise (*xml, parameters));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,3 +1,4 @@
+#include "HostedFormats.h"
 #include "support/ReferenceLeveler.h"
 
 #include <gtest/gtest.h>
@@ -7,46 +8,17 @@
 
 namespace
 {
-    // LV2 lists parameters in its own order and has fixed ports, so it offers the stereo layout only;
-    // its host owns the bypass through the "enabled" port, which outranks a restored bypass value.
-    struct Format { const char* name; const char* bundle; bool keepsParameterOrder; bool offersMono; bool hostOwnsBypass; };
-    const Format formats[] { { "VST3", ORVANE_VST3_BUNDLE, true, true, false },
-                             { "LV2", ORVANE_LV2_BUNDLE, false, false, true } };
+    using Format = HostedFormat;
+    const auto& formats = hostedFormats;
+    const auto& parameterNames = orvaneParameterNames;
 
-    void PrintTo (const Format& format, std::ostream* os) { *os << format.name; }
-
-    const char* const parameterNames[] { "Peak Reduction", "Gain", "Comp/Limit", "Meter",
-                                         "HF Emphasis", "Mix", "Power", "Master Bypass" };
-
-    // Loads the built bundle of one format through the framework's hosting classes, as a DAW would.
     struct HostedPlugin : ::testing::TestWithParam<Format>
     {
         juce::AudioPluginFormatManager manager;
 
-        void SetUp() override
-        {
-            manager.addFormat (new juce::VST3PluginFormat());
-            manager.addFormat (new juce::LV2PluginFormat());
-        }
-
         std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
         {
-            const auto& format = GetParam();
-            juce::OwnedArray<juce::PluginDescription> found;
-            for (auto* f : manager.getFormats())
-                if (f->getName() == format.name)
-                    f->findAllTypesForFile (found, format.bundle);
-
-            if (found.isEmpty())
-            {
-                ADD_FAILURE() << "no plug-in found in " << format.bundle;
-                return {};
-            }
-
-            juce::String error;
-            auto instance = manager.createPluginInstance (*found[0], rate, block, error);
-            EXPECT_NE (instance, nullptr) << error;
-            return instance;
+            return loadHosted (manager, GetParam(), rate, block);
         }
 
         // An LV2 plug-in hears parameter changes, and reports restored values back, from its next run,
@@ -62,11 +34,7 @@ namespace
 
         static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
         {
-            for (auto* p : plugin.getParameters())
-                if (p->getName (64) == name)
-                    return p;
-            ADD_FAILURE() << "no parameter " << name;
-            return nullptr;
+            return hostedParameterNamed (plugin, name);
         }
     };
 

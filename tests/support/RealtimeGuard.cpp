@@ -1,6 +1,7 @@
 #include "support/RealtimeGuard.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace
 {
@@ -21,7 +22,47 @@ long ScopedRealtimeGuard::locks() const { return lockCount - locksAtStart; }
 #if defined(__linux__) && defined(__GLIBC__) && ! defined(ORVANE_SANITIZED)
 
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
 #include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+    struct CodeRange { std::uintptr_t begin, end; };
+    constexpr int maxRanges = 16;
+    CodeRange ranges[maxRanges];
+    std::atomic<int> numRanges { -1 };   // -1: count every allocation
+    CodeRange loader[maxRanges];
+    int numLoaderRanges = 0;
+    thread_local bool walkingStack = false;
+
+    bool calledFromWatchedCode()
+    {
+        const int n = numRanges.load();
+        if (n < 0)
+            return true;
+
+        void* frames[48];
+        walkingStack = true;
+        const int depth = backtrace (frames, 48);
+        walkingStack = false;
+        // The dynamic loader setting up a library's thread-local storage on a thread's first touch is
+        // the C library's doing, once per thread: not the library's.
+        for (int f = 0; f < depth; ++f)
+            for (int r = 0; r < numLoaderRanges; ++r)
+                if ((std::uintptr_t) frames[f] >= loader[r].begin && (std::uintptr_t) frames[f] < loader[r].end)
+                    return false;
+        for (int f = 0; f < depth; ++f)
+            for (int r = 0; r < n; ++r)
+                if ((std::uintptr_t) frames[f] >= ranges[r].begin && (std::uintptr_t) frames[f] < ranges[r].end)
+                    return true;
+        return false;
+    }
+}
 
 extern "C"
 {
@@ -32,8 +73,12 @@ extern "C"
 
     static void noteAllocation()
     {
-        if (guardDepth > 0)
+        if (guardDepth > 0 && ! walkingStack && calledFromWatchedCode())
+        {
             ++allocationCount;
+            if (std::getenv ("ORVANE_TRAP_ALLOC") != nullptr)
+                __builtin_trap();
+        }
     }
 
     void* malloc (std::size_t size)
@@ -89,8 +134,43 @@ extern "C"
 
 bool ScopedRealtimeGuard::isAvailable() { return true; }
 
+int ScopedRealtimeGuard::countOnlyCallsFrom (const char* pathFragment)
+{
+    struct Search { const char* fragment; CodeRange found[maxRanges]; int count; };
+    Search search { pathFragment, {}, 0 };
+    Search loaderSearch { "ld-linux", {}, 0 };
+
+    const auto collect = [] (dl_phdr_info* info, std::size_t, void* data)
+    {
+        auto& s = *static_cast<Search*> (data);
+        if (info->dlpi_name == nullptr || std::strstr (info->dlpi_name, s.fragment) == nullptr)
+            return 0;
+        for (int i = 0; i < info->dlpi_phnum && s.count < maxRanges; ++i)
+        {
+            const auto& header = info->dlpi_phdr[i];
+            if (header.p_type == PT_LOAD && (header.p_flags & PF_X) != 0)
+                s.found[s.count++] = { info->dlpi_addr + header.p_vaddr, info->dlpi_addr + header.p_vaddr + header.p_memsz };
+        }
+        return 0;
+    };
+    dl_iterate_phdr (collect, &search);
+    dl_iterate_phdr (collect, &loaderSearch);
+
+    // The first stack walk loads the unwinder, which allocates: do it here, outside any guard.
+    void* warmUp[4];
+    backtrace (warmUp, 4);
+
+    numRanges = -1;
+    std::memcpy (loader, loaderSearch.found, sizeof loader);
+    numLoaderRanges = loaderSearch.count;
+    std::memcpy (ranges, search.found, sizeof ranges);
+    numRanges = search.count;
+    return search.count;
+}
+
 #else
 
 bool ScopedRealtimeGuard::isAvailable() { return false; }
+int ScopedRealtimeGuard::countOnlyCallsFrom (const char*) { return 0; }
 
 #endif

@@ -15,6 +15,11 @@ public:
     // False where a sanitizer owns the allocator and the counting hooks are left out.
     static bool isAvailable();
 
+    // From now on, counts only allocations with code of the loaded libraries whose path contains
+    // pathFragment on the call stack, so that a host's own work around a plug-in is not held against
+    // the plug-in. Call it again after the libraries were reloaded. Returns the number of code ranges.
+    static int countOnlyCallsFrom (const char* pathFragment);
+
 private:
     long allocationsAtStart;
     long locksAtStart;
