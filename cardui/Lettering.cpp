@@ -1,16 +1,95 @@
 #include "cardui/Lettering.h"
 
+#include <CardFonts.h>
+
+#include <algorithm>
+#include <iterator>
+
 namespace cardui
 {
 
+namespace
+{
+    // The named faces are asked for first; where they are not installed, the card carries free faces
+    // of the same character so that it reads the same on every machine.
+    const char* const gillName = "Gill Sans";
+    const char* const roundedName = "Arial Rounded MT Bold";
+    const char* const kitStyles[] { "Regular", "Italic", "SemiBold", "SemiBold Italic", "Bold", "Bold Italic" };
+
+    struct CarriedFaces
+    {
+        CarriedFaces()
+        {
+            const auto hasAllKitStyles = [] (const juce::StringArray& styles)
+            {
+                return std::all_of (std::begin (kitStyles), std::end (kitStyles),
+                                    [&] (const char* s) { return styles.contains (s); });
+            };
+
+            gillInstalled = hasAllKitStyles (juce::Font::findAllTypefaceStyles (gillName));
+            roundedInstalled = juce::Font::findAllTypefaceNames().contains (roundedName);
+
+            if (! gillInstalled)
+            {
+                text[0] = load (cardfonts::CabinRegular_otf, cardfonts::CabinRegular_otfSize);
+                text[1] = load (cardfonts::CabinItalic_otf, cardfonts::CabinItalic_otfSize);
+                text[2] = load (cardfonts::CabinSemiBold_otf, cardfonts::CabinSemiBold_otfSize);
+                text[3] = load (cardfonts::CabinSemiBoldItalic_otf, cardfonts::CabinSemiBoldItalic_otfSize);
+                text[4] = load (cardfonts::CabinBold_otf, cardfonts::CabinBold_otfSize);
+                text[5] = load (cardfonts::CabinBoldItalic_otf, cardfonts::CabinBoldItalic_otfSize);
+            }
+
+            if (! roundedInstalled)
+                scale = load (cardfonts::QuicksandBold_ttf, cardfonts::QuicksandBold_ttfSize);
+        }
+
+        static juce::Typeface::Ptr load (const char* data, int size)
+        {
+            return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        }
+
+        // A style the kit does not use gets the regular face rather than a foreign family.
+        juce::Typeface::Ptr textFace (const char* style) const
+        {
+            for (size_t i = 0; i < std::size (kitStyles); ++i)
+                if (juce::String (style) == kitStyles[i])
+                    return text[i];
+
+            return text[0];
+        }
+
+        bool gillInstalled = false;
+        bool roundedInstalled = false;
+        juce::Typeface::Ptr text[std::size (kitStyles)];
+        juce::Typeface::Ptr scale;
+    };
+
+    const CarriedFaces& carriedFaces()
+    {
+        static const CarriedFaces faces;
+        return faces;
+    }
+} // namespace
+
 juce::Font gill (float height, const char* style)
 {
-    return juce::Font (juce::FontOptions ("Gill Sans", height, juce::Font::plain).withStyle (style));
+    const auto& faces = carriedFaces();
+
+    if (! faces.gillInstalled)
+        if (auto face = faces.textFace (style))
+            return juce::Font (juce::FontOptions (face).withHeight (height));
+
+    return juce::Font (juce::FontOptions (gillName, height, juce::Font::plain).withStyle (style));
 }
 
 juce::Font rounded (float height)
 {
-    return juce::Font (juce::FontOptions ("Arial Rounded MT Bold", height, juce::Font::plain));
+    const auto& faces = carriedFaces();
+
+    if (! faces.roundedInstalled && faces.scale != nullptr)
+        return juce::Font (juce::FontOptions (faces.scale).withHeight (height));
+
+    return juce::Font (juce::FontOptions (roundedName, height, juce::Font::plain));
 }
 
 namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cardui/CardSpec.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace cardui
+{
+
+// One line of the card's row band: cost energies or an "Ability" badge, the name with a small
+// description under it, and the value at the right. With no choices it is continuous (drag, wheel,
+// double-click to type); with one to three choices a click steps through them; with four or more a
+// click opens a menu and the wheel steps. Every change reaches the host as a gesture.
+class ParamRow : public juce::Component,
+                 public juce::TextEditor::Listener
+{
+public:
+    ParamRow (juce::AudioProcessor& processor, const RowSpec& spec, const Theme& theme);
+    ~ParamRow() override;
+
+    juce::String valueText() const;
+    void closeEditor (bool apply);
+    void applyTyped (const juce::String& text);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void textEditorFocusLost (juce::TextEditor&) override;
+
+private:
+    bool isContinuous() const noexcept { return spec.choices.empty(); }
+    bool isMenu() const noexcept { return spec.choices.size() >= 4; }
+    int currentChoice() const;
+    void setChoice (int index);
+    void showMenu();
+    juce::String currentName() const;
+    juce::String currentDescription() const;
+    juce::RangedAudioParameter* bind (juce::AudioProcessor& processor);
+
+    RowSpec spec;
+    const Theme& theme;
+    std::unique_ptr<juce::RangedAudioParameter> standIn;   // only when the id names no parameter
+    juce::RangedAudioParameter* param;
+    juce::ParameterAttachment attachment;
+    std::unique_ptr<juce::ParameterAttachment> watchAttachment;
+    std::unique_ptr<juce::TextEditor> editor;
+    float dragStartValue = 0.0f;
+    float wheelAccumulator = 0.0f;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRow)
+};
+
+} // namespace cardui

@@ -1,0 +1,91 @@
+#include "cardui/Slot.h"
+
+#include "cardui/Choices.h"
+#include "cardui/Lettering.h"
+
+namespace cardui
+{
+
+Slot::Slot (juce::AudioProcessor& processor, const SlotSpec& slotSpec, const Theme& cardTheme)
+    : spec (slotSpec),
+      theme (cardTheme)
+{
+    if (auto* p = findParameter (processor, spec.paramId))
+    {
+        param = p;
+        attachment = std::make_unique<juce::ParameterAttachment> (*p, [this] (float) { repaint(); }, nullptr);
+        attachment->sendInitialUpdate();
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        setRepaintsOnMouseActivity (true);
+    }
+
+    setTitle (spec.label);
+}
+
+Slot::~Slot() = default;
+
+int Slot::currentChoice() const
+{
+    return param != nullptr ? nearestChoice (spec.choices, param->getValue()) : 0;
+}
+
+bool Slot::isLit() const
+{
+    // The meter's modes are not an on/off state, so its pill never lights.
+    return param != nullptr
+        && ! spec.choices.empty()
+        && spec.choices[(size_t) currentChoice()].second > 0.5f
+        && spec.label != "meter";
+}
+
+void Slot::mouseUp (const juce::MouseEvent& e)
+{
+    if (param == nullptr || spec.choices.empty() || ! e.mouseWasClicked())
+        return;
+
+    const auto next = (currentChoice() + 1) % (int) spec.choices.size();
+    const auto value = spec.choices[(size_t) next].second;
+    attachment->setValueAsCompleteGesture (param->convertFrom0to1 (value));
+
+    if (spec.onChange)
+        spec.onChange (value);
+}
+
+void Slot::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto& T = theme;
+
+    auto area = juce::Rectangle<float> (bounds.getX() + 4.0f, bounds.getY() + 3.0f,
+                                        juce::jmax (0.0f, bounds.getWidth() - 8.0f),
+                                        juce::jmax (0.0f, bounds.getHeight() - 6.0f));
+    const auto ah = area.getHeight();
+
+    g.setColour (T.textDim);
+    g.setFont (gill (11.5f, "Regular"));
+    g.drawText (spec.label, area.removeFromLeft (0.42f * area.getWidth()), juce::Justification::centredRight, false);
+
+    const juce::Rectangle<float> pill (area.getX() + 6.0f,
+                                       bounds.getY() + 3.0f + (ah - 19.0f) * 0.5f,
+                                       juce::jmin (58.0f, area.getWidth() - 6.0f),
+                                       19.0f);
+    const auto lit = isLit();
+    auto fill = lit ? T.switchFillOn : T.switchFill;
+
+    if (isMouseOver (false))
+        fill = fill.brighter (0.12f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (pill, 9.5f);
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.drawRoundedRectangle (pill, 9.5f, 0.8f);
+
+    if (spec.choices.empty())
+        return;
+
+    g.setColour (lit ? T.switchTextOn : T.switchText);
+    g.setFont (gill (14.0f, "SemiBold"));
+    g.drawText (spec.choices[(size_t) currentChoice()].first, pill, juce::Justification::centred, false);
+}
+
+} // namespace cardui
