@@ -157,7 +157,8 @@ int main (int argc, char** argv)
         settleFeed (processor, options);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    editor->setSize (options.width, juce::roundToInt ((float) options.width * 614.0f / 440.0f));
+    // The window's own limits and proportions decide the height, as they do when a host resizes it.
+    editor->setBoundsConstrained ({ 0, 0, options.width, juce::roundToInt ((float) options.width * 614.0f / 440.0f) });
 
     if (auto* card = dynamic_cast<cardui::CardEditor*> (editor.get()); card != nullptr && options.pointerInside)
     {
