@@ -16,8 +16,11 @@ namespace
     const char* const roundedName = "Arial Rounded MT Bold";
     const char* const kitStyles[] { "Regular", "Italic", "SemiBold", "SemiBold Italic", "Bold", "Bold Italic" };
 
-    struct CarriedFaces
+    // Loaded once per run of the framework and released when it shuts down, so that a host that
+    // unloads the plug-in holds no typeface past the framework's own lifetime.
+    class CarriedFaces : public juce::DeletedAtShutdown
     {
+    public:
         CarriedFaces()
         {
             const auto hasAllKitStyles = [] (const juce::StringArray& styles)
@@ -58,16 +61,19 @@ namespace
             return text[0];
         }
 
+        ~CarriedFaces() override { clearSingletonInstance(); }
+
         bool gillInstalled = false;
         bool roundedInstalled = false;
         juce::Typeface::Ptr text[std::size (kitStyles)];
         juce::Typeface::Ptr scale;
+
+        JUCE_DECLARE_SINGLETON_INLINE (CarriedFaces, false)
     };
 
     const CarriedFaces& carriedFaces()
     {
-        static const CarriedFaces faces;
-        return faces;
+        return *CarriedFaces::getInstance();
     }
 } // namespace
 

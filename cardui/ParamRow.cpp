@@ -235,7 +235,10 @@ void ParamRow::mouseDoubleClick (const juce::MouseEvent&)
                        bounds.getY() + 5,
                        juce::jmax (0, m - 16),
                        juce::jmax (0, bounds.getHeight() - 10));
-    editor->grabKeyboardFocus();
+    // Only a box on screen can take the focus (an off-screen row, as in a snapshot, just shows it).
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
+
     repaint();
 }
 

@@ -13,6 +13,8 @@ namespace
     const Format formats[] { { "VST3", ORVANE_VST3_BUNDLE, true, true, false },
                              { "LV2", ORVANE_LV2_BUNDLE, false, false, true } };
 
+    void PrintTo (const Format& format, std::ostream* os) { *os << format.name; }
+
     const char* const parameterNames[] { "Peak Reduction", "Gain", "Comp/Limit", "Meter",
                                          "HF Emphasis", "Mix", "Power", "Master Bypass" };
 
