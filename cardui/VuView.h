@@ -5,11 +5,18 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace cardui
 {
 
 // The card's analogue VU meter standing in a hand-inked scene. The scene the meter stands in is chosen
 // by the card's energy; everything is laid out from the view's bounds alone, so it scales with the view.
+//
+// It paints in two layers. The static one (scene, housing, dial, scale and caption) is rendered once
+// into an image at the display's pixel size and only redrawn when the lit flag, the mode or the pixel
+// size changes, or after resized(). The live one (needle, glints, hub) is drawn on every paint, so the
+// editor's 60 Hz timer costs one image blit and a few strokes.
 class VuView : public juce::Component
 {
 public:
@@ -40,7 +47,23 @@ public:
     // The angle of a reading in dB: the needle law applied to the scale law.
     static float scaleAngle (double dB) noexcept;
 
-    VuView() = default;
+    VuView();
+    ~VuView() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The static layer in the view's own coordinates: what the cached image holds.
+    void paintStatic (juce::Graphics& g, bool active, int mode) const;
+
+    // The live layer: needle, glass glints and hub, from the needle source.
+    void paintLive (juce::Graphics& g) const;
+
+    // The caption under the scale for a meter mode code; unknown codes read "METER OFF".
+    static juce::String caption (int mode);
+
+    // The static layer as last rendered; null before the first paint and after resized().
+    const juce::Image& cachedImage() const noexcept { return cache; }
 
     // The colour every hand-inked outline of the meter is drawn in; darker on the dark faces.
     juce::Colour inkColour() const noexcept;
@@ -75,10 +98,26 @@ public:
     void flower (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
     void heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
 
-    // The card's energy; set by the owner before the first paint. Chooses the scene and the ink.
+    // Where the meter reads from; the owner sets them before the first paint. A missing source reads as
+    // needle 0 (rest), mode 1 (gain reduction) and lit.
+    std::function<float()> needleSource;
+    std::function<int()> modeSource;
+    std::function<bool()> activeSource;
+
+    // The card's energy; set by the owner before the first paint. Chooses the scene and the ink. It is
+    // read only while the static layer is rendered.
     Energy energy = Energy::Steel;
 
 private:
+    void paintHousing (juce::Graphics& g, const Geo& geo) const;
+    void paintScrews (juce::Graphics& g, const Geo& geo) const;
+    void paintDial (juce::Graphics& g, const Geo& geo, bool active, int mode) const;
+    void paintScale (juce::Graphics& g, const Geo& geo, int mode) const;
+
+    juce::Image cache;
+    bool cachedActive = true;
+    int cachedMode = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuView)
 };
 

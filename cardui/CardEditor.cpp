@@ -1,0 +1,111 @@
+#include "cardui/CardEditor.h"
+
+#include <cmath>
+
+namespace cardui
+{
+
+namespace
+{
+    constexpr int cardWidth = 440;
+    constexpr int cardHeight = 614;
+
+    // The parts of the card the timer refreshes besides the art: the header band with its value, and
+    // the type-line banner under the art window.
+    const juce::Rectangle<int> headerBand { 14, 12, 412, 48 };
+    const juce::Rectangle<int> typeLineBand { 50, 307, 340, 21 };
+} // namespace
+
+CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, VuFeed* givenFeed)
+    : juce::AudioProcessorEditor (processorToEdit),
+      feed (givenFeed != nullptr ? givenFeed : &ownFeed),
+      surface (processorToEdit, std::move (spec), *feed)
+{
+    surface.headlineValue = [this] { return shownGainReduction; };
+
+    addAndMakeVisible (surface);
+    surface.addMouseListener (this, true);
+
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) ((float) cardWidth / (float) cardHeight));
+    setResizeLimits (330, 461, 880, 1228);
+    setSize (cardWidth, cardHeight);
+
+    // Start the header at the current value instead of gliding up from zero.
+    shownGainReduction = feed->gainReductionDb.load();
+    startTimerHz (60);
+}
+
+CardEditor::~CardEditor()
+{
+    stopTimer();
+    surface.removeMouseListener (this);
+}
+
+void CardEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1c1c1e));
+}
+
+void CardEditor::resized()
+{
+    surface.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) cardWidth));
+}
+
+void CardEditor::followPointer (const juce::MouseEvent& e)
+{
+    surface.pointer = e.getEventRelativeTo (&surface).position;
+    surface.pointerInside = true;
+    surface.repaint();
+}
+
+void CardEditor::mouseMove (const juce::MouseEvent& e)
+{
+    followPointer (e);
+}
+
+void CardEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    followPointer (e);
+}
+
+void CardEditor::mouseExit (const juce::MouseEvent& e)
+{
+    // Passing from one part of the card to another also raises an exit; only leaving the card counts.
+    if (surface.getLocalBounds().contains (e.getEventRelativeTo (&surface).position.toInt()))
+        return;
+
+    surface.pointer = {};
+    surface.pointerInside = false;
+    surface.repaint();
+}
+
+void CardEditor::timerCallback()
+{
+    surface.artComponent().repaint();
+
+    shownGainReduction += (feed->gainReductionDb.load() - shownGainReduction) * 0.12f;
+
+    // Text changes are checked 15 times a second; that is plenty for a read-out.
+    if (++ticks % 4 != 0)
+        return;
+
+    const auto headline = surface.spec.headline ? surface.spec.headline().first : juce::String();
+
+    if (std::abs (shownGainReduction - lastShownValue) > 0.04f || headline != lastHeadline)
+    {
+        lastShownValue = shownGainReduction;
+        lastHeadline = headline;
+        surface.repaint (headerBand);
+    }
+
+    auto typeLine = surface.spec.typeLine ? surface.spec.typeLine() : juce::String();
+
+    if (typeLine != lastTypeLine)
+    {
+        lastTypeLine = std::move (typeLine);
+        surface.repaint (typeLineBand);
+    }
+}
+
+} // namespace cardui

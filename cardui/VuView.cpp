@@ -1,0 +1,66 @@
+#include "cardui/VuView.h"
+
+namespace cardui
+{
+
+VuView::VuView() = default;
+
+VuView::~VuView() = default;
+
+juce::String VuView::caption (int mode)
+{
+    switch (mode)
+    {
+        case 1: return "GAIN REDUCTION";
+        case 2: return "OUTPUT  +4";
+        case 3: return "OUTPUT  +10";
+        case 4: return "OUTPUT";
+        case 5: return "OUTPUT  +8";
+        default: return "METER OFF";
+    }
+}
+
+void VuView::paint (juce::Graphics& g)
+{
+    // Nothing to show, and no sensible pixel ratio, in a view without area.
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto active = activeSource ? activeSource() : true;
+    const auto mode = modeSource ? modeSource() : 1;
+
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
+    const auto pixelHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
+
+    const auto stale = cache.isNull() || cachedActive != active || cachedMode != mode
+                    || cache.getWidth() != pixelWidth || cache.getHeight() != pixelHeight;
+
+    if (stale)
+    {
+        cache = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+        juce::Graphics imageGraphics (cache);
+        imageGraphics.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) getWidth(),
+                                                                  (float) pixelHeight / (float) getHeight()));
+        paintStatic (imageGraphics, active, mode);
+        cachedActive = active;
+        cachedMode = mode;
+    }
+
+    g.saveState();
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (cache,
+                            juce::AffineTransform::scale ((float) getWidth() / (float) pixelWidth,
+                                                          (float) getHeight() / (float) pixelHeight),
+                            false);
+    g.restoreState();
+
+    paintLive (g);
+}
+
+void VuView::resized()
+{
+    cache = juce::Image();
+}
+
+} // namespace cardui
