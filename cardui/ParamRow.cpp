@@ -33,18 +33,18 @@ ParamRow::ParamRow (juce::AudioProcessor& processor, const RowSpec& rowSpec, con
     : spec (rowSpec),
       theme (cardTheme),
       param (bind (processor)),
-      attachment (*param, [this] (float) { repaint(); }, nullptr)
+      attachment (*param, [this] (float) { repaint(); })
 {
     attachment.sendInitialUpdate();
 
     if (auto* watched = findParameter (processor, spec.watchParamId))
     {
-        watchAttachment = std::make_unique<juce::ParameterAttachment> (*watched, [this] (float)
+        watchAttachment = std::make_unique<ParameterLink> (*watched, [this] (float)
         {
             setTitle (currentName());
             setDescription (currentDescription());
             repaint();
-        }, nullptr);
+        });
         watchAttachment->sendInitialUpdate();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardui/CardSpec.h"
+#include "cardui/ParameterLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,8 +51,8 @@ private:
     const Theme& theme;
     std::unique_ptr<juce::RangedAudioParameter> standIn;   // only when the id names no parameter
     juce::RangedAudioParameter* param;
-    juce::ParameterAttachment attachment;
-    std::unique_ptr<juce::ParameterAttachment> watchAttachment;
+    ParameterLink attachment;
+    std::unique_ptr<ParameterLink> watchAttachment;
     std::unique_ptr<juce::TextEditor> editor;
     float dragStartValue = 0.0f;
     float wheelAccumulator = 0.0f;

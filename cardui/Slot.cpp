@@ -13,7 +13,7 @@ Slot::Slot (juce::AudioProcessor& processor, const SlotSpec& slotSpec, const The
     if (auto* p = findParameter (processor, spec.paramId))
     {
         param = p;
-        attachment = std::make_unique<juce::ParameterAttachment> (*p, [this] (float) { repaint(); }, nullptr);
+        attachment = std::make_unique<ParameterLink> (*p, [this] (float) { repaint(); });
         attachment->sendInitialUpdate();
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setRepaintsOnMouseActivity (true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardui/CardSpec.h"
+#include "cardui/ParameterLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ private:
     SlotSpec spec;
     const Theme& theme;
     juce::RangedAudioParameter* param = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ParameterLink> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Slot)
 };

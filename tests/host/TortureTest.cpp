@@ -465,8 +465,6 @@ namespace
                 editor->setSize (generator.integer (300, 900), generator.integer (400, 1200));
                 pumpMessages (generator.integer (2, 15));
             }
-            // The framework's host-side window embedding answers the plug-in's resizes with deferred
-            // calls that do not check the window still exists: let them all run before it goes.
             editor->setVisible (false);
             pumpMessages (40);
             editor.reset();
