@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 #include "cardui/CardSurface.h"
 #include "cardui/VuFeed.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 #include "cardui/ParamRow.h"
 #include "cardui/Slot.h"
 #include "cardui/VuFeed.h"

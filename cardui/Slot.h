@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 #include "cardui/ParameterLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 
 #include "KitTestSupport.h"
 
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

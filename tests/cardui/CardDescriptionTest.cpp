@@ -1,4 +1,4 @@
-#include "cardui/CardSpec.h"
+#include "cardui/CardDescription.h"
 
 #include <type_traits>
 
