@@ -23,14 +23,19 @@ public:
 
 private:
     void updateSlowAttacks() noexcept;
+    bool atRest() const noexcept;
 
     double sampleRate = 48000.0;
     double branch[numBranches] {};
     double attackCoeff[numBranches] {};
     double releaseCoeff[numBranches] {};
-    int releaseSource[numBranches] {};
     double level = 0.0;
     int recalcCountdown = 1;
+
+    // 1 / (τ·fs) of the two dynamic releases at full length, so that a release shortened by the
+    // depth needs no division: its coefficient is 1 - e^(-(1 + (depth/9.2)^0.48) · rate).
+    double fastReleaseRate = 0.0;
+    double slowReleaseRate = 0.0;
 };
 
 } // namespace brenn

@@ -3,6 +3,8 @@
 #include "leveler/FirstOrderSection.h"
 #include "leveler/OptoCellDSP.h"
 #include "leveler/RealtimeControls.h"
+#include "leveler/Pair.h"
+#include "leveler/StereoSection.h"
 
 namespace brenn
 {
@@ -24,34 +26,58 @@ public:
     // One frame: in and out hold at least getNumChannels() values; only those outputs are written.
     void processSample (const double* in, double* out) noexcept;
 
+    // A block of getNumChannels() float channels in place, frame by frame exactly as processSample
+    // would do it with the results narrowed to float.
+    void process (float* const* channels, int numFrames) noexcept;
+
     double getCellGainDb() const noexcept { return cellGainDb; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     double getEnvelope() const noexcept { return envelope; }
     const OptoCellDSP& getCell() const noexcept { return cell; }
-    const FirstOrderSection& getEmphasis (int ch) const noexcept { return emphasis[ch]; }
-    const FirstOrderSection& getEmphasisReturn (int ch) const noexcept { return emphasisReturn[ch]; }
-    const FirstOrderSection& getOutputHighPass (int ch) const noexcept { return outputHighPass[ch]; }
+    FirstOrderSection getEmphasis (int ch) const noexcept { return emphasis.channel (ch); }
+    FirstOrderSection getEmphasisReturn (int ch) const noexcept { return emphasisReturn.channel (ch); }
+    FirstOrderSection getOutputHighPass (int ch) const noexcept { return outputHighPass.channel (ch); }
 
     // The gain computer's drive in dB (0 or negative) for a detector level in dB.
     static double compressDrive (double levelDb, double peakReduction) noexcept;
     static double limitDrive (double levelDb, double peakReduction) noexcept;
 
 private:
+    // The soft-knee curve for one peak reduction setting: drive = factor·(x + sqrt(x² + knee)) with x
+    // the level above the threshold. Worked out when the smoothed control moves, not per frame.
+    struct KneeCurve
+    {
+        double threshold = 0.0;
+        double factor = 0.0;
+        double knee = 0.0;
+
+        static KneeCurve compress (double peakReduction) noexcept;
+        static KneeCurve limit (double peakReduction) noexcept;
+        double drive (double levelDb) const noexcept;
+    };
+
+    void targetsChanged() noexcept;
     void designEmphasis (double h) noexcept;
     void smoothControls() noexcept;
-    double detect (const double* in) noexcept;
+    Pair processFrame (Pair rawIn) noexcept;
+    double detect (Pair in) noexcept;
     void followEnvelope (double peak) noexcept;
-    double gainComputerDrive (double levelDb) const noexcept;
+    double levelDb() const noexcept;
+    double gainComputerDrive() const noexcept;
+    Pair output (Pair in, double cellGain) noexcept;
+
+    template <int channels>
+    void processFrames (float* const* audio, int numFrames) noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
-    FirstOrderSection emphasis[maxChannels];
-    FirstOrderSection emphasisReturn[maxChannels];
-    FirstOrderSection detectorLowShelf[maxChannels];
-    FirstOrderSection detectorMidShelf[maxChannels];
-    FirstOrderSection detectorSubShelf[maxChannels];
-    FirstOrderSection outputHighPass[maxChannels];
+    StereoSection emphasis;
+    StereoSection emphasisReturn;
+    StereoSection detectorLowShelf;
+    StereoSection detectorMidShelf;
+    StereoSection detectorSubShelf;
+    StereoSection outputHighPass;
     OptoCellDSP cell;
     RealtimeControls controls;
     double envelopeReleaseCoeff = 0.0;
@@ -62,6 +88,16 @@ private:
     double mixSmoothed = -1.0;
     double lastEmphasis = -1.0;
     double cellGainDb = 0.0;
+
+    // Worked out per block, or whenever the smoothed controls move, instead of on every frame.
+    double makeupTarget = 0.0;
+    bool smoothersSettled = false;     // a further step towards the same targets would change nothing
+    bool controlActive = false;        // smoothed peak reduction above 3 of 10
+    KneeCurve kneeCurve;
+    double mixClamped = 1.0;
+
+    // 1 / (3 ms · fs): the envelope's attack coefficient is 1 - e^(-(1 + r³) · attackRate).
+    double envelopeAttackRate = 0.0;
 };
 
 } // namespace brenn
