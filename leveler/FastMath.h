@@ -1,5 +1,7 @@
 #pragma once
 
+#include "leveler/Pair.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -64,6 +66,30 @@ namespace detail
 
     inline constexpr Tables tables = makeTables();
 
+    constexpr double expLowest = -708.0, expHighest = 709.0;
+    constexpr double toTableSteps = 92.332482616893656;      // 64 / ln2
+    constexpr double roundingShift = 0x1.8p52;               // adding it rounds to an integer
+    constexpr double ln2StepHigh = 0x1.62e42fefp-7;          // ln2/64 in 33 bits: k times it is exact
+    constexpr double ln2StepLow = 0x1.473de6af278edp-40;     // the rest of ln2/64
+    constexpr double ln2High = 0x1.62e42fefa3p-1;            // 41 bits: e times it is exact
+    constexpr double ln2Low = 0x1.3de6af278ece6p-42;
+
+    // e^r - 1 for |r| <= ln2/128, to r^5.
+    template <typename Value>
+    Value expSeriesBelowOne (Value r) noexcept
+    {
+        const Value r2 = r * r;
+        return r + r2 * (0.5 + r * (1.0 / 6.0) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
+    }
+
+    // ln (1 + r) for |r| <= 1/128, to r^6.
+    template <typename Value>
+    Value logSeriesNearOne (Value r) noexcept
+    {
+        const Value r2 = r * r;
+        return r + r2 * (-0.5 + r * (1.0 / 3.0) + r2 * (-0.25 + r * 0.2 + r2 * (-1.0 / 6.0)));
+    }
+
     inline std::uint64_t bitsOf (double x) noexcept
     {
         std::uint64_t b;
@@ -85,14 +111,8 @@ namespace detail
 inline double exp (double x) noexcept
 {
     using namespace detail;
-    constexpr double lowest = -708.0, highest = 709.0;
-    constexpr double toTableSteps = 92.332482616893656;      // 64 / ln2
-    constexpr double roundingShift = 0x1.8p52;               // adding it rounds to an integer
-    constexpr double ln2StepHigh = 0x1.62e42fefp-7;          // ln2/64 in 33 bits: k times it is exact
-    constexpr double ln2StepLow = 0x1.473de6af278edp-40;     // the rest of ln2/64
-
-    x = x > lowest ? x : lowest;                             // written so that NaN takes the lowest
-    x = x < highest ? x : highest;
+    x = x > expLowest ? x : expLowest;                       // written so that NaN takes the lowest
+    x = x < expHighest ? x : expHighest;
 
     const double kd = (x * toTableSteps + roundingShift) - roundingShift;
     const auto k = (std::int64_t) kd;
@@ -100,10 +120,7 @@ inline double exp (double x) noexcept
 
     const auto twoToE = fromBits ((std::uint64_t) ((k >> tableBits) + 1023) << 52);
     const double scale = tables.exp2Fraction[k & (tableSize - 1)] * twoToE;
-
-    const double r2 = r * r;
-    const double series = r + r2 * (0.5 + r * (1.0 / 6.0) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
-    return scale + scale * series;
+    return scale + scale * expSeriesBelowOne (r);
 }
 
 // Natural logarithm of a positive, finite, normal x (other arguments give meaningless results).
@@ -119,23 +136,80 @@ inline double log (double x) noexcept
     const auto i = (int) ((((b >> (51 - tableBits)) & (2 * tableSize - 1)) + 1) >> 1);
     const double m = fromBits ((b & 0x000fffffffffffffu) | 0x3ff0000000000000u);
 
-    constexpr double ln2High = 0x1.62e42fefa3p-1;          // 41 bits: e times it is exact
-    constexpr double ln2Low = 0x1.3de6af278ece6p-42;
-
     const double r = m * tables.inverseCentre[i] - 1.0;
-    const double r2 = r * r;
-    const double series = r2 * (-0.5 + r * (1.0 / 3.0) + r2 * (-0.25 + r * 0.2 + r2 * (-1.0 / 6.0)));
-    return e * ln2High + ((e * ln2Low + tables.logCentre[i]) + (r + series));
+    return e * ln2High + ((e * ln2Low + tables.logCentre[i]) + logSeriesNearOne (r));
 }
 
-// 1 - e^-x for x >= 0: a one-pole coefficient. Small x, as the cell's releases give at any usual rate,
-// goes by its series to x^5 (relative error below x^5/720 < 5e-14 there, far less at the usual 1e-4)
-// instead of losing digits in 1 - e^-x.
-inline double oneMinusExpNeg (double x) noexcept
+// The same functions on two values at once, each half exactly what the single version gives.
+#if BRENN_PAIR_SSE2
+
+namespace detail
 {
-    if (x < 1.0 / 128.0)
-        return x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0 - x * (1.0 / 120.0)))));
-    return 1.0 - exp (-x);
+    inline Pair lookUp (const double* table, __m128i index) noexcept
+    {
+        const int first = _mm_cvtsi128_si32 (index);
+        const int second = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (index, index));
+        return { _mm_loadh_pd (_mm_load_sd (table + first), table + second) };
+    }
+}
+
+inline Pair exp (Pair x) noexcept
+{
+    using namespace detail;
+    __m128d v = _mm_max_pd (x.v, _mm_set1_pd (expLowest));   // NaN takes the lowest here too
+    v = _mm_min_pd (v, _mm_set1_pd (expHighest));
+
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (v, _mm_set1_pd (toTableSteps)), _mm_set1_pd (roundingShift));
+    const Pair kd { _mm_sub_pd (shifted, _mm_set1_pd (roundingShift)) };
+    const Pair r = (Pair { v } - kd * Pair::both (ln2StepHigh)) - kd * Pair::both (ln2StepLow);
+
+    // The shifted sum's low bits hold k; k + 1023·64 >= 0 over the clamped range, so a logical shift
+    // gives e + 1023 for 2^e.
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const __m128i biased = _mm_sub_epi64 (bits, _mm_set1_epi64x ((long long) (0x4338000000000000ull - 1023 * 64)));
+    const Pair twoToE { _mm_castsi128_pd (_mm_slli_epi64 (_mm_srli_epi64 (biased, tableBits), 52)) };
+    const Pair scale = lookUp (tables.exp2Fraction, _mm_and_si128 (bits, _mm_set1_epi64x (tableSize - 1))) * twoToE;
+    return scale + scale * expSeriesBelowOne (r);
+}
+
+inline Pair log (Pair x) noexcept
+{
+    using namespace detail;
+    const __m128i b = _mm_castpd_si128 (x.v);
+
+    // The biased exponent dropped into the mantissa of 2^52, then 2^52 + 1023 taken away: e exactly.
+    const __m128d exponentBits = _mm_castsi128_pd (_mm_or_si128 (_mm_srli_epi64 (b, 52), _mm_set1_epi64x (0x4330000000000000)));
+    const Pair e { _mm_sub_pd (exponentBits, _mm_set1_pd (0x1p52 + 1023.0)) };
+
+    const __m128i slice = _mm_srli_epi64 (_mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (b, 51 - tableBits),
+                                                                         _mm_set1_epi64x (2 * tableSize - 1)),
+                                                          _mm_set1_epi64x (1)),
+                                          1);
+    const Pair m { _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (b, _mm_set1_epi64x (0x000fffffffffffff)),
+                                                   _mm_set1_epi64x (0x3ff0000000000000))) };
+
+    const Pair r = m * lookUp (tables.inverseCentre, slice) - 1.0;
+    return e * Pair::both (ln2High) + ((e * Pair::both (ln2Low) + lookUp (tables.logCentre, slice)) + logSeriesNearOne (r));
+}
+
+#else
+
+inline Pair exp (Pair x) noexcept { return Pair::of (exp (x.first()), exp (x.second())); }
+inline Pair log (Pair x) noexcept { return Pair::of (log (x.first()), log (x.second())); }
+
+#endif
+
+// 1 - e^-x for x >= 0: a one-pole coefficient, for one value or a Pair. Small x, as the cell's
+// releases give at any usual rate, goes by its series to x^5 (relative error below x^5/720 < 5e-14
+// there, far less at the usual 1e-4) instead of losing digits in 1 - e^-x.
+template <typename Value>
+Value oneMinusExpNeg (Value x) noexcept
+{
+    constexpr double seriesBelow = 1.0 / 128.0;
+    const Value series = x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0 - x * (1.0 / 120.0)))));
+    if (allBelow (x, seriesBelow))
+        return series;
+    return whereGreater (uniform<Value> (seriesBelow), x, series, 1.0 - exp (0.0 - x));
 }
 
 } // namespace brenn::fastmath

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "leveler/FastMath.h"
+#include "leveler/Pair.h"
+
+#include <algorithm>
+
 namespace brenn
 {
 
@@ -12,10 +17,31 @@ class OptoCellDSP
 public:
     static constexpr int numBranches = 6;
 
+    // The coefficients of the two dynamic releases for one frame's drive.
+    struct DynamicReleases
+    {
+        double fast = 0.0;
+        double slow = 0.0;
+    };
+
     void prepare (double sampleRate) noexcept;
 
     // Advances the cell one frame towards drive (dB) and returns the gain change it applies (dB).
-    double process (double drive) noexcept;
+    double process (double drive) noexcept { return advance (drive, dynamicReleasesFor (drive)); }
+
+    // The same in two steps, so that a run of frames can work out its releases, which depend on
+    // nothing but each frame's drive, ahead of the branches, which depend on the frame before. The
+    // releases come for one drive (double) or for two frames' drives at once (Pair).
+    template <typename Value>
+    void dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept;
+    double advance (double drive, DynamicReleases releases) noexcept;
+
+    DynamicReleases dynamicReleasesFor (double drive) const noexcept
+    {
+        DynamicReleases r;
+        dynamicReleasesFor (drive, r.fast, r.slow);
+        return r;
+    }
 
     double getLevel() const noexcept { return level; }
     double getBranch (int k) const noexcept { return branch[k]; }
@@ -37,5 +63,73 @@ private:
     double fastReleaseRate = 0.0;
     double slowReleaseRate = 0.0;
 };
+
+// A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
+// the factor 1 / (1 + (depth/9.2)^0.48). At depth 0 they keep their full length.
+template <typename Value>
+void OptoCellDSP::dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept
+{
+    // Below this depth (dB) (depth / 9.2)^0.48 is under 1e-140 and changes no coefficient.
+    constexpr double negligibleDepth = 1.0e-300;
+
+    const Value zero = uniform<Value> (0.0);
+    const Value depth = atLeast (zero, 0.0 - drive);
+    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
+    const Value speedUp = 1.0 + fastmath::exp (0.48 * fastmath::log (relativeDepth));
+
+    fast = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * fastReleaseRate), uniform<Value> (releaseCoeff[2]));
+    slow = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * slowReleaseRate), uniform<Value> (releaseCoeff[4]));
+}
+
+inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noexcept
+{
+    constexpr int framesBetweenSlowAttackUpdates = 32;
+    constexpr double weights[numBranches] { 0.12, 0.115, 0.345, 0.3, 0.09, 0.03 };
+    static_assert (numBranches % 2 == 0, "the branches are worked in pairs");
+
+    const int n = recalcCountdown;
+    recalcCountdown = n - 1;
+    if (n <= 1)
+    {
+        recalcCountdown = framesBetweenSlowAttackUpdates;
+        updateSlowAttacks();
+    }
+
+    // Nothing asked of a cell that is fully at rest: every branch would stay exactly where it is.
+    if (drive == 0.0 && atRest())
+    {
+        level = 0.0;
+        return level;
+    }
+
+    // Branches 0 and 1 release with fixed coefficients, 2 and 3 with the fast dynamic release, 4 and 5
+    // with the slow one.
+    const double release[numBranches] { releaseCoeff[0], releaseCoeff[1], releases.fast, releases.fast,
+                                        releases.slow, releases.slow };
+
+    // Two branches at a time. A branch above the drive is asked for more reduction and attacks; one at
+    // or below it releases.
+    const Pair target = Pair::both (drive);
+    Pair weighted = Pair::zero();
+    for (int k = 0; k < numBranches; k += 2)
+    {
+        const Pair s = Pair::load (branch + k);
+        const Pair coeff = whereGreater (s, target, Pair::load (attackCoeff + k), Pair::load (release + k));
+        const Pair next = s + (target - s) * coeff;
+        next.store (branch + k);
+        weighted = weighted + Pair::load (weights + k) * next;
+    }
+
+    level = sum (weighted);
+    return level;
+}
+
+inline bool OptoCellDSP::atRest() const noexcept
+{
+    for (double s : branch)
+        if (s != 0.0)
+            return false;
+    return true;
+}
 
 } // namespace brenn

@@ -61,6 +61,12 @@ inline Pair whereGreater (Pair a, Pair b, Pair ifGreater, Pair otherwise) noexce
     return { _mm_or_pd (_mm_and_pd (greater, ifGreater.v), _mm_andnot_pd (greater, otherwise.v)) };
 }
 
+inline Pair operator/ (Pair a, Pair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+inline Pair sqrt (Pair x) noexcept { return { _mm_sqrt_pd (x.v) }; }
+
+// Per half, what std::max (floor, x) gives: x where x > floor, else floor (also for NaN).
+inline Pair atLeast (Pair floor, Pair x) noexcept { return { _mm_max_pd (x.v, floor.v) }; }
+
 #else
 
 inline Pair operator+ (Pair a, Pair b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
@@ -79,9 +85,53 @@ inline Pair whereGreater (Pair a, Pair b, Pair ifGreater, Pair otherwise) noexce
     return { { a.v[0] > b.v[0] ? ifGreater.v[0] : otherwise.v[0], a.v[1] > b.v[1] ? ifGreater.v[1] : otherwise.v[1] } };
 }
 
+inline Pair operator/ (Pair a, Pair b) noexcept { return { { a.v[0] / b.v[0], a.v[1] / b.v[1] } }; }
+inline Pair sqrt (Pair x) noexcept { return { { std::sqrt (x.v[0]), std::sqrt (x.v[1]) } }; }
+
+inline Pair atLeast (Pair floor, Pair x) noexcept
+{
+    return { { floor.v[0] < x.v[0] ? x.v[0] : floor.v[0], floor.v[1] < x.v[1] ? x.v[1] : floor.v[1] } };
+}
+
 #endif
 
 inline Pair operator* (double a, Pair b) noexcept { return Pair::both (a) * b; }
+inline Pair operator* (Pair a, double b) noexcept { return a * Pair::both (b); }
+inline Pair operator+ (double a, Pair b) noexcept { return Pair::both (a) + b; }
+inline Pair operator+ (Pair a, double b) noexcept { return a + Pair::both (b); }
+inline Pair operator- (double a, Pair b) noexcept { return Pair::both (a) - b; }
+inline Pair operator- (Pair a, double b) noexcept { return a - Pair::both (b); }
+inline Pair operator/ (Pair a, double b) noexcept { return a / Pair::both (b); }
+
+// The same value in every half: plain for a double, doubled up for a Pair.
+template <typename Value>
+Value uniform (double x) noexcept;
+
+template <>
+inline double uniform<double> (double x) noexcept { return x; }
+
+template <>
+inline Pair uniform<Pair> (double x) noexcept { return Pair::both (x); }
+
+// True when every half lies below limit.
+inline bool allBelow (double x, double limit) noexcept { return x < limit; }
+
+#if BRENN_PAIR_SSE2
+inline bool allBelow (Pair x, double limit) noexcept
+{
+    return _mm_movemask_pd (_mm_cmplt_pd (x.v, _mm_set1_pd (limit))) == 3;
+}
+#else
+inline bool allBelow (Pair x, double limit) noexcept { return x.v[0] < limit && x.v[1] < limit; }
+#endif
+
+// The same choices on plain doubles, so code written once serves one frame or two.
+inline double whereGreater (double a, double b, double ifGreater, double otherwise) noexcept
+{
+    return a > b ? ifGreater : otherwise;
+}
+
+inline double atLeast (double floor, double x) noexcept { return floor < x ? x : floor; }
 
 // The larger half.
 inline double larger (Pair x) noexcept

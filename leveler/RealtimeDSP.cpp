@@ -71,12 +71,14 @@ void RealtimeDSP::targetsChanged() noexcept
 {
     makeupTarget = controls.gain > 0.0 ? decibelsToGain (48.8416 * controls.gain - 22.6551) : 0.0;
     smoothersSettled = false;
+    runHoldsSettledControls = false;
 }
 
 void RealtimeDSP::setControls (const RealtimeControls& newControls) noexcept
 {
     // A control that arrives as NaN or infinity keeps its previous value, so it can never reach the
     // filters or the smoothers.
+    const RealtimeControls before = controls;
     controls.peakReduction = finiteOr (newControls.peakReduction, controls.peakReduction);
     controls.gain = finiteOr (newControls.gain, controls.gain);
     controls.hfEmphasis = finiteOr (newControls.hfEmphasis, controls.hfEmphasis);
@@ -84,7 +86,9 @@ void RealtimeDSP::setControls (const RealtimeControls& newControls) noexcept
     controls.limit = newControls.limit;
     controls.bypassed = newControls.bypassed;
 
-    targetsChanged();
+    if (controls.peakReduction != before.peakReduction || controls.gain != before.gain
+        || controls.mix != before.mix || controls.limit != before.limit)
+        targetsChanged();
 
     const double h = controls.hfEmphasis;
     if (h == lastEmphasis)
@@ -178,7 +182,7 @@ void RealtimeDSP::smoothControls() noexcept
 }
 
 // Rectified detector signal, the channels linked by their maximum.
-double RealtimeDSP::detect (Pair in) noexcept
+inline double RealtimeDSP::detect (Pair in) noexcept
 {
     Pair s = in;
     s = detectorLowShelf.process (s);
@@ -191,7 +195,7 @@ double RealtimeDSP::detect (Pair in) noexcept
 
 // The attack speeds up with the overshoot r (dB): τ = 3 ms / (1 + r³), 3 ms for a tiny overshoot,
 // about 0.11 ms at 6 dB.
-void RealtimeDSP::followEnvelope (double peak) noexcept
+inline void RealtimeDSP::followEnvelope (double peak) noexcept
 {
     if (envelope <= envelopeRestThreshold)
     {
@@ -209,41 +213,102 @@ void RealtimeDSP::followEnvelope (double peak) noexcept
     }
 }
 
-double RealtimeDSP::levelDb() const noexcept
+// Step 1, frame after frame: the input made safe, the smoothed controls, the detector and its
+// envelope. A NaN or infinite sample is heard as silence: let into the filters, the envelope or the
+// cell it would stay there for good. Finite audio passes untouched.
+template <typename Input>
+void RealtimeDSP::detectRun (Input input, int numFrames) noexcept
 {
-    return decibelsPerNeper * fastmath::log (std::max (silenceFloor, envelope * peakToLevel)) + levelOffsetDb;
+    const bool writeControls = ! runHoldsSettledControls;
+    const bool settledThroughout = smoothersSettled;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const Pair in = finiteOrZero (input (i));
+        run.in[i] = in;
+
+        if (writeControls)
+        {
+            smoothControls();
+            run.active[i] = controlActive ? 1.0 : 0.0;
+            run.threshold[i] = kneeCurve.threshold;
+            run.factor[i] = kneeCurve.factor;
+            run.makeup[i] = makeupSmoothed;
+            run.mix[i] = mixClamped;
+        }
+
+        followEnvelope (detect (in));
+        run.envelope[i] = envelope;
+    }
+
+    if (writeControls)
+        runHoldsSettledControls = settledThroughout && numFrames == runLength;
 }
 
-double RealtimeDSP::gainComputerDrive() const noexcept
+// Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
+// and the cell's dynamic releases for that drive. A run of odd length works one slot past its end,
+// which the arrays always have.
+void RealtimeDSP::driveRun (int numFrames) noexcept
 {
-    return controlActive ? kneeCurve.drive (levelDb()) : 0.0;
+    for (int i = 0; i < numFrames; i += 2)
+    {
+        const Pair detected = Pair::load (run.envelope + i);
+        const Pair levelDb = decibelsPerNeper * fastmath::log (atLeast (Pair::both (silenceFloor), detected * peakToLevel))
+                             + levelOffsetDb;
+        const Pair x = levelDb - Pair::load (run.threshold + i);
+        const Pair drive = Pair::load (run.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
+        whereGreater (Pair::load (run.active + i), Pair::zero(), drive, Pair::zero()).store (run.drive + i);
+    }
+
+    for (int i = 0; i < numFrames; i += 2)
+    {
+        Pair fast, slow;
+        cell.dynamicReleasesFor (Pair::load (run.drive + i), fast, slow);
+        fast.store (run.fastRelease + i);
+        slow.store (run.slowRelease + i);
+    }
 }
 
-Pair RealtimeDSP::output (Pair in, double cellGain) noexcept
+// Step 3, frame after frame: the cell.
+void RealtimeDSP::cellRun (int numFrames) noexcept
 {
-    Pair wet = cellGain * in;
-    if (controlActive)
-        wet = outputHighPass.process (wet);
-    else
-        outputHighPass.clearHistory();
+    for (int i = 0; i < numFrames; ++i)
+        run.cellGainDb[i] = cell.advance (run.drive[i], { run.fastRelease[i], run.slowRelease[i] });
 
-    wet = makeupSmoothed * wet;
-    return (1.0 - mixClamped) * in + mixClamped * wet;
+    cellGainDb = run.cellGainDb[numFrames - 1];
 }
 
-// A NaN or infinite sample is heard as silence: let into the filters, the envelope or the cell it
-// would stay there for good. Finite audio passes untouched.
-inline Pair RealtimeDSP::processFrame (Pair rawIn) noexcept
+// Step 4: the cell's gain applied, the output high-pass (only while peak reduction is above 3), the
+// make-up gain and the mix.
+template <typename Output>
+void RealtimeDSP::outputRun (Output output, int numFrames) noexcept
 {
-    const Pair in = finiteOrZero (rawIn);
+    for (int i = 0; i < numFrames; i += 2)
+        fastmath::exp (Pair::load (run.cellGainDb + i) * nepersPerDecibel).store (run.cellGain + i);
 
-    smoothControls();
-    followEnvelope (detect (in));
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const Pair in = run.in[i];
 
-    cellGainDb = cell.process (gainComputerDrive());
-    const double cellGain = fastmath::exp (cellGainDb * nepersPerDecibel);
+        Pair wet = run.cellGain[i] * in;
+        if (run.active[i] > 0.0)
+            wet = outputHighPass.process (wet);
+        else
+            outputHighPass.clearHistory();
 
-    return output (in, cellGain);
+        wet = run.makeup[i] * wet;
+        const double m = run.mix[i];
+        output (i, (1.0 - m) * in + m * wet);
+    }
+}
+
+template <typename Input, typename Output>
+void RealtimeDSP::processRun (Input input, Output output, int numFrames) noexcept
+{
+    detectRun (input, numFrames);
+    driveRun (numFrames);
+    cellRun (numFrames);
+    outputRun (output, numFrames);
 }
 
 void RealtimeDSP::processSample (const double* in, double* out) noexcept
@@ -257,25 +322,15 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
     }
 
     // A mono chain runs its second channel on silence, which leaves that channel's state at zero.
-    const Pair result = processFrame (Pair::of (in[0], numChannels == 2 ? in[1] : 0.0));
-    out[0] = result.first();
-    if (numChannels == 2)
-        out[1] = result.second();
-}
-
-template <int channels>
-void RealtimeDSP::processFrames (float* const* audio, int numFrames) noexcept
-{
-    float* const left = audio[0];
-    float* const right = audio[channels - 1];
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const Pair result = processFrame (Pair::of (left[i], channels == 2 ? right[i] : 0.0f));
-        left[i] = (float) result.first();
-        if (channels == 2)
-            right[i] = (float) result.second();
-    }
+    const bool stereo = numChannels == 2;
+    processRun ([in, stereo] (int) { return Pair::of (in[0], stereo ? in[1] : 0.0); },
+                [out, stereo] (int, Pair result)
+                {
+                    out[0] = result.first();
+                    if (stereo)
+                        out[1] = result.second();
+                },
+                1);
 }
 
 void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
@@ -290,10 +345,32 @@ void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
         return;
     }
 
-    if (numChannels == 2)
-        processFrames<2> (audio, numFrames);
-    else
-        processFrames<1> (audio, numFrames);
+    float* const left = audio[0];
+    float* const right = numChannels == 2 ? audio[1] : nullptr;
+
+    for (int start = 0; start < numFrames; start += runLength)
+    {
+        const int length = std::min (runLength, numFrames - start);
+        float* const l = left + start;
+
+        if (right != nullptr)
+        {
+            float* const r = right + start;
+            processRun ([l, r] (int i) { return Pair::of (l[i], r[i]); },
+                        [l, r] (int i, Pair result)
+                        {
+                            l[i] = (float) result.first();
+                            r[i] = (float) result.second();
+                        },
+                        length);
+        }
+        else
+        {
+            processRun ([l] (int i) { return Pair::of (l[i], 0.0); },
+                        [l] (int i, Pair result) { l[i] = (float) result.first(); },
+                        length);
+        }
+    }
 }
 
 } // namespace brenn

@@ -57,18 +57,44 @@ private:
         double drive (double levelDb) const noexcept;
     };
 
+    // The chain works through a run of frames one step at a time, each step handing its results for
+    // every frame to the next. Steps that depend only on their frame (the level, the gain computer, the
+    // releases, the output) then overlap from frame to frame instead of waiting for the one before.
+    static constexpr int runLength = 64;
+
+    struct Run
+    {
+        Pair in[runLength];                 // sanitised input
+        double envelope[runLength];
+        double drive[runLength];
+        double fastRelease[runLength];
+        double slowRelease[runLength];
+        double cellGainDb[runLength];
+        double cellGain[runLength];
+
+        // What the smoothed controls amount to on each frame.
+        double active[runLength];           // 1 where peak reduction is above 3 of 10, else 0
+        double threshold[runLength];
+        double factor[runLength];
+        double makeup[runLength];
+        double mix[runLength];
+    };
+
     void targetsChanged() noexcept;
     void designEmphasis (double h) noexcept;
     void smoothControls() noexcept;
-    Pair processFrame (Pair rawIn) noexcept;
+
+    template <typename Input, typename Output>
+    void processRun (Input input, Output output, int numFrames) noexcept;
+    template <typename Input>
+    void detectRun (Input input, int numFrames) noexcept;
+    void driveRun (int numFrames) noexcept;
+    void cellRun (int numFrames) noexcept;
+    template <typename Output>
+    void outputRun (Output output, int numFrames) noexcept;
+
     double detect (Pair in) noexcept;
     void followEnvelope (double peak) noexcept;
-    double levelDb() const noexcept;
-    double gainComputerDrive() const noexcept;
-    Pair output (Pair in, double cellGain) noexcept;
-
-    template <int channels>
-    void processFrames (float* const* audio, int numFrames) noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -92,12 +118,15 @@ private:
     // Worked out per block, or whenever the smoothed controls move, instead of on every frame.
     double makeupTarget = 0.0;
     bool smoothersSettled = false;     // a further step towards the same targets would change nothing
+    bool runHoldsSettledControls = false;   // and every frame of the run already holds their values
     bool controlActive = false;        // smoothed peak reduction above 3 of 10
     KneeCurve kneeCurve;
     double mixClamped = 1.0;
 
     // 1 / (3 ms · fs): the envelope's attack coefficient is 1 - e^(-(1 + r³) · attackRate).
     double envelopeAttackRate = 0.0;
+
+    Run run {};
 };
 
 } // namespace brenn
