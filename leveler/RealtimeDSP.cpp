@@ -17,7 +17,6 @@ namespace
     constexpr double peakToLevel = 1.5707963267948966;   // π/2: the detector reads a sine's peak as its level
     constexpr double levelOffsetDb = 0.665;
     constexpr double controlActiveAbove = 0.3;           // peak reduction does nothing at or below 3 of 10
-    constexpr double envelopeAttackTau = 0.003;
 
     constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
     constexpr double nepersPerDecibel = 0.11512925464970229;     // ln 10 / 20
@@ -55,7 +54,7 @@ void RealtimeDSP::prepare (double newSampleRate, int channels) noexcept
     cell.prepare (sampleRate);
 
     envelopeReleaseCoeff = onePoleCoeff (0.0002, sampleRate);
-    envelopeAttackRate = 1.0 / (envelopeAttackTau * sampleRate);
+    envelopeAttack.prepare (sampleRate);
     smoothingCoeff = onePoleCoeff (0.02, sampleRate);
 
     envelope = 0.0;
@@ -203,9 +202,7 @@ inline void RealtimeDSP::followEnvelope (double peak) noexcept
     }
     else if (peak > envelope)
     {
-        const double r = 0.5 * decibelsPerNeper * fastmath::log (peak / envelope);
-        const double coeff = 1.0 - fastmath::exp (-(1.0 + r * r * r) * envelopeAttackRate);
-        envelope = envelope + (peak - envelope) * coeff;
+        envelope = envelopeAttack.next (envelope, peak, 1.0 / peak);
     }
     else
     {

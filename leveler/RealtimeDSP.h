@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leveler/EnvelopeAttack.h"
 #include "leveler/FirstOrderSection.h"
 #include "leveler/OptoCellDSP.h"
 #include "leveler/RealtimeControls.h"
@@ -123,8 +124,7 @@ private:
     KneeCurve kneeCurve;
     double mixClamped = 1.0;
 
-    // 1 / (3 ms · fs): the envelope's attack coefficient is 1 - e^(-(1 + r³) · attackRate).
-    double envelopeAttackRate = 0.0;
+    EnvelopeAttack envelopeAttack;
 
     Run run {};
 };
