@@ -96,29 +96,27 @@ inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noex
     }
 
     // Nothing asked of a cell that is fully at rest: every branch would stay exactly where it is.
-    if (drive == 0.0 && atRest())
+    if (isZero (drive) && atRest())
     {
         level = 0.0;
         return level;
     }
 
-    // Branches 0 and 1 release with fixed coefficients, 2 and 3 with the fast dynamic release, 4 and 5
-    // with the slow one.
-    const double release[numBranches] { releaseCoeff[0], releaseCoeff[1], releases.fast, releases.fast,
-                                        releases.slow, releases.slow };
-
     // Two branches at a time. A branch above the drive is asked for more reduction and attacks; one at
-    // or below it releases.
+    // or below it releases: branches 0 and 1 with fixed coefficients, 2 and 3 with the fast dynamic
+    // release, 4 and 5 with the slow one.
     const Pair target = Pair::both (drive);
-    Pair weighted = Pair::zero();
-    for (int k = 0; k < numBranches; k += 2)
+    const auto follow = [&] (int k, Pair release)
     {
         const Pair s = Pair::load (branch + k);
-        const Pair coeff = whereGreater (s, target, Pair::load (attackCoeff + k), Pair::load (release + k));
+        const Pair coeff = whereGreater (s, target, Pair::load (attackCoeff + k), release);
         const Pair next = s + (target - s) * coeff;
         next.store (branch + k);
-        weighted = weighted + Pair::load (weights + k) * next;
-    }
+        return Pair::load (weights + k) * next;
+    };
+
+    const Pair weighted = follow (0, Pair::load (releaseCoeff)) + follow (2, Pair::both (releases.fast))
+                          + follow (4, Pair::both (releases.slow));
 
     level = sum (weighted);
     return level;
@@ -127,7 +125,7 @@ inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noex
 inline bool OptoCellDSP::atRest() const noexcept
 {
     for (double s : branch)
-        if (s != 0.0)
+        if (! isZero (s))
             return false;
     return true;
 }

@@ -125,6 +125,9 @@ inline bool allBelow (Pair x, double limit) noexcept
 inline bool allBelow (Pair x, double limit) noexcept { return x.v[0] < limit && x.v[1] < limit; }
 #endif
 
+// An exact test against zero (either sign), for values that settle to exactly zero.
+inline bool isZero (double x) noexcept { return (x < 0.0 ? -x : x) <= 0.0; }
+
 // The same choices on plain doubles, so code written once serves one frame or two.
 inline double whereGreater (double a, double b, double ifGreater, double otherwise) noexcept
 {

@@ -70,7 +70,8 @@ void RealtimeDSP::targetsChanged() noexcept
 {
     makeupTarget = controls.gain > 0.0 ? decibelsToGain (48.8416 * controls.gain - 22.6551) : 0.0;
     smoothersSettled = false;
-    runHoldsSettledControls = false;
+    runs[0].holdsSettledControls = false;
+    runs[1].holdsSettledControls = false;
 }
 
 void RealtimeDSP::setControls (const RealtimeControls& newControls) noexcept
@@ -213,99 +214,133 @@ inline void RealtimeDSP::followEnvelope (double peak) noexcept
 // Step 1, frame after frame: the input made safe, the smoothed controls, the detector and its
 // envelope. A NaN or infinite sample is heard as silence: let into the filters, the envelope or the
 // cell it would stay there for good. Finite audio passes untouched.
-template <typename Input>
-void RealtimeDSP::detectRun (Input input, int numFrames) noexcept
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept
 {
-    const bool writeControls = ! runHoldsSettledControls;
-    const bool settledThroughout = smoothersSettled;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const Pair in = finiteOrZero (input (i));
-        run.in[i] = in;
-
-        if (writeControls)
-        {
-            smoothControls();
-            run.active[i] = controlActive ? 1.0 : 0.0;
-            run.threshold[i] = kneeCurve.threshold;
-            run.factor[i] = kneeCurve.factor;
-            run.makeup[i] = makeupSmoothed;
-            run.mix[i] = mixClamped;
-        }
-
-        followEnvelope (detect (in));
-        run.envelope[i] = envelope;
-    }
+    const Pair in = finiteOrZero (raw);
+    r.in[i] = in;
 
     if (writeControls)
-        runHoldsSettledControls = settledThroughout && numFrames == runLength;
+    {
+        smoothControls();
+        r.active[i] = controlActive ? 1.0 : 0.0;
+        r.threshold[i] = kneeCurve.threshold;
+        r.factor[i] = kneeCurve.factor;
+        r.makeup[i] = makeupSmoothed;
+        r.mix[i] = mixClamped;
+    }
+
+    followEnvelope (detect (in));
+    r.envelope[i] = envelope;
 }
 
 // Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
 // and the cell's dynamic releases for that drive. A run of odd length works one slot past its end,
 // which the arrays always have.
-void RealtimeDSP::driveRun (int numFrames) noexcept
+void RealtimeDSP::driveRun (Run& r) noexcept
 {
-    for (int i = 0; i < numFrames; i += 2)
+    for (int i = 0; i < r.length; i += 2)
     {
-        const Pair detected = Pair::load (run.envelope + i);
+        const Pair detected = Pair::load (r.envelope + i);
         const Pair levelDb = decibelsPerNeper * fastmath::log (atLeast (Pair::both (silenceFloor), detected * peakToLevel))
                              + levelOffsetDb;
-        const Pair x = levelDb - Pair::load (run.threshold + i);
-        const Pair drive = Pair::load (run.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
-        whereGreater (Pair::load (run.active + i), Pair::zero(), drive, Pair::zero()).store (run.drive + i);
+        const Pair x = levelDb - Pair::load (r.threshold + i);
+        const Pair drive = Pair::load (r.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
+        whereGreater (Pair::load (r.active + i), Pair::zero(), drive, Pair::zero()).store (r.drive + i);
     }
 
-    for (int i = 0; i < numFrames; i += 2)
+    for (int i = 0; i < r.length; i += 2)
     {
         Pair fast, slow;
-        cell.dynamicReleasesFor (Pair::load (run.drive + i), fast, slow);
-        fast.store (run.fastRelease + i);
-        slow.store (run.slowRelease + i);
+        cell.dynamicReleasesFor (Pair::load (r.drive + i), fast, slow);
+        fast.store (r.fastRelease + i);
+        slow.store (r.slowRelease + i);
     }
 }
 
 // Step 3, frame after frame: the cell.
-void RealtimeDSP::cellRun (int numFrames) noexcept
+inline void RealtimeDSP::cellFrame (Run& r, int i) noexcept
 {
-    for (int i = 0; i < numFrames; ++i)
-        run.cellGainDb[i] = cell.advance (run.drive[i], { run.fastRelease[i], run.slowRelease[i] });
-
-    cellGainDb = run.cellGainDb[numFrames - 1];
+    r.cellGainDb[i] = cell.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
 }
 
 // Step 4: the cell's gain applied, the output high-pass (only while peak reduction is above 3), the
 // make-up gain and the mix.
-template <typename Output>
-void RealtimeDSP::outputRun (Output output, int numFrames) noexcept
+inline Pair RealtimeDSP::outputFrame (const Run& r, int i) noexcept
 {
-    for (int i = 0; i < numFrames; i += 2)
-        fastmath::exp (Pair::load (run.cellGainDb + i) * nepersPerDecibel).store (run.cellGain + i);
+    const Pair in = r.in[i];
+    const double cellGain = fastmath::exp (r.cellGainDb[i] * nepersPerDecibel);
 
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const Pair in = run.in[i];
+    Pair wet = cellGain * in;
+    if (r.active[i] > 0.0)
+        wet = outputHighPass.process (wet);
+    else
+        outputHighPass.clearHistory();
 
-        Pair wet = run.cellGain[i] * in;
-        if (run.active[i] > 0.0)
-            wet = outputHighPass.process (wet);
-        else
-            outputHighPass.clearHistory();
-
-        wet = run.makeup[i] * wet;
-        const double m = run.mix[i];
-        output (i, (1.0 - m) * in + m * wet);
-    }
+    wet = r.makeup[i] * wet;
+    const double m = r.mix[i];
+    return (1.0 - m) * in + m * wet;
 }
 
-template <typename Input, typename Output>
-void RealtimeDSP::processRun (Input input, Output output, int numFrames) noexcept
+// Whether step 1 has to write the smoothed controls into this run, and the note that it need not next
+// time: once the smoothers have settled and a whole run holds their values, the run keeps them.
+inline bool RealtimeDSP::runNeedsControls (const Run& r) const noexcept
 {
-    detectRun (input, numFrames);
-    driveRun (numFrames);
-    cellRun (numFrames);
-    outputRun (output, numFrames);
+    return ! r.holdsSettledControls;
+}
+
+inline void RealtimeDSP::noteControlsWritten (Run& r, bool settledBefore) noexcept
+{
+    r.holdsSettledControls = settledBefore && r.length == runLength;
+}
+
+// The frames of a block go through the steps run by run. While step 1 works through one run, frame
+// after frame on its envelope, steps 3 and 4 work through the run before it: the envelope and the cell
+// are two chains of frames that do not wait for each other, so the processor keeps both going at once.
+// Step 2 for a run happens between the two. Every frame meets every step in the same order as it would
+// alone; only frames of different runs interleave.
+template <typename Input, typename Output>
+void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexcept
+{
+    Run* current = &runs[0];
+    Run* previous = nullptr;
+    int start = 0;
+    int previousStart = 0;
+
+    while (start < numFrames || previous != nullptr)
+    {
+        current->length = std::min (runLength, numFrames - start);
+        const int length = current->length;
+        const int previousLength = previous != nullptr ? previous->length : 0;
+        const bool writeControls = runNeedsControls (*current);
+        const bool settledBefore = smoothersSettled;
+
+        for (int i = 0; i < std::max (length, previousLength); ++i)
+        {
+            if (i < length)
+                detectFrame (*current, i, input (start + i), writeControls);
+
+            if (i < previousLength)
+            {
+                cellFrame (*previous, i);
+                output (previousStart + i, outputFrame (*previous, i));
+            }
+        }
+
+        if (previous != nullptr)
+            cellGainDb = previous->cellGainDb[previousLength - 1];
+
+        previous = nullptr;
+        if (length > 0)
+        {
+            if (writeControls)
+                noteControlsWritten (*current, settledBefore);
+            driveRun (*current);
+            previous = current;
+            previousStart = start;
+            current = current == &runs[0] ? &runs[1] : &runs[0];
+            start += length;
+        }
+    }
 }
 
 void RealtimeDSP::processSample (const double* in, double* out) noexcept
@@ -320,14 +355,14 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
 
     // A mono chain runs its second channel on silence, which leaves that channel's state at zero.
     const bool stereo = numChannels == 2;
-    processRun ([in, stereo] (int) { return Pair::of (in[0], stereo ? in[1] : 0.0); },
-                [out, stereo] (int, Pair result)
-                {
-                    out[0] = result.first();
-                    if (stereo)
-                        out[1] = result.second();
-                },
-                1);
+    processRuns ([in, stereo] (int) { return Pair::of (in[0], stereo ? in[1] : 0.0); },
+                 [out, stereo] (int, Pair result)
+                 {
+                     out[0] = result.first();
+                     if (stereo)
+                         out[1] = result.second();
+                 },
+                 1);
 }
 
 void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
@@ -343,30 +378,22 @@ void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
     }
 
     float* const left = audio[0];
-    float* const right = numChannels == 2 ? audio[1] : nullptr;
-
-    for (int start = 0; start < numFrames; start += runLength)
+    if (numChannels == 2)
     {
-        const int length = std::min (runLength, numFrames - start);
-        float* const l = left + start;
-
-        if (right != nullptr)
-        {
-            float* const r = right + start;
-            processRun ([l, r] (int i) { return Pair::of (l[i], r[i]); },
-                        [l, r] (int i, Pair result)
-                        {
-                            l[i] = (float) result.first();
-                            r[i] = (float) result.second();
-                        },
-                        length);
-        }
-        else
-        {
-            processRun ([l] (int i) { return Pair::of (l[i], 0.0); },
-                        [l] (int i, Pair result) { l[i] = (float) result.first(); },
-                        length);
-        }
+        float* const right = audio[1];
+        processRuns ([left, right] (int i) { return Pair::of (left[i], right[i]); },
+                     [left, right] (int i, Pair result)
+                     {
+                         left[i] = (float) result.first();
+                         right[i] = (float) result.second();
+                     },
+                     numFrames);
+    }
+    else
+    {
+        processRuns ([left] (int i) { return Pair::of (left[i], 0.0); },
+                     [left] (int i, Pair result) { left[i] = (float) result.first(); },
+                     numFrames);
     }
 }
 

@@ -60,18 +60,20 @@ private:
 
     // The chain works through a run of frames one step at a time, each step handing its results for
     // every frame to the next. Steps that depend only on their frame (the level, the gain computer, the
-    // releases, the output) then overlap from frame to frame instead of waiting for the one before.
+    // releases) then overlap from frame to frame instead of waiting for the one before.
     static constexpr int runLength = 64;
 
     struct Run
     {
+        int length = 0;
+        bool holdsSettledControls = false;  // every frame below holds the settled smoothers' values
+
         Pair in[runLength];                 // sanitised input
         double envelope[runLength];
         double drive[runLength];
         double fastRelease[runLength];
         double slowRelease[runLength];
         double cellGainDb[runLength];
-        double cellGain[runLength];
 
         // What the smoothed controls amount to on each frame.
         double active[runLength];           // 1 where peak reduction is above 3 of 10, else 0
@@ -86,13 +88,13 @@ private:
     void smoothControls() noexcept;
 
     template <typename Input, typename Output>
-    void processRun (Input input, Output output, int numFrames) noexcept;
-    template <typename Input>
-    void detectRun (Input input, int numFrames) noexcept;
-    void driveRun (int numFrames) noexcept;
-    void cellRun (int numFrames) noexcept;
-    template <typename Output>
-    void outputRun (Output output, int numFrames) noexcept;
+    void processRuns (Input input, Output output, int numFrames) noexcept;
+    void detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept;
+    void driveRun (Run& r) noexcept;
+    void cellFrame (Run& r, int i) noexcept;
+    Pair outputFrame (const Run& r, int i) noexcept;
+    bool runNeedsControls (const Run& r) const noexcept;
+    void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
     double detect (Pair in) noexcept;
     void followEnvelope (double peak) noexcept;
@@ -119,14 +121,13 @@ private:
     // Worked out per block, or whenever the smoothed controls move, instead of on every frame.
     double makeupTarget = 0.0;
     bool smoothersSettled = false;     // a further step towards the same targets would change nothing
-    bool runHoldsSettledControls = false;   // and every frame of the run already holds their values
     bool controlActive = false;        // smoothed peak reduction above 3 of 10
     KneeCurve kneeCurve;
     double mixClamped = 1.0;
 
     EnvelopeAttack envelopeAttack;
 
-    Run run {};
+    Run runs[2] {};   // one in step 1 while the one before it is in steps 3 and 4
 };
 
 } // namespace brenn
