@@ -34,6 +34,13 @@ public:
     // releases come for one drive (double) or for two frames' drives at once (Pair).
     template <typename Value>
     void dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept;
+
+    // The same split once more: the factor 1 + (depth/9.2)^0.48 by which the releases speed up, then
+    // the coefficients from it.
+    template <typename Value>
+    Value releaseSpeedUp (Value drive) const noexcept;
+    template <typename Value>
+    void dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept;
     double advance (double drive, DynamicReleases releases) noexcept;
 
     DynamicReleases dynamicReleasesFor (double drive) const noexcept
@@ -67,18 +74,28 @@ private:
 // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
 // the factor 1 / (1 + (depth/9.2)^0.48). At depth 0 they keep their full length.
 template <typename Value>
-void OptoCellDSP::dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept
+Value OptoCellDSP::releaseSpeedUp (Value drive) const noexcept
 {
     // Below this depth (dB) (depth / 9.2)^0.48 is under 1e-140 and changes no coefficient.
     constexpr double negligibleDepth = 1.0e-300;
+    const Value depth = atLeast (uniform<Value> (0.0), 0.0 - drive);
+    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
+    return 1.0 + fastmath::exp (0.48 * fastmath::log (relativeDepth));
+}
 
+template <typename Value>
+void OptoCellDSP::dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept
+{
     const Value zero = uniform<Value> (0.0);
     const Value depth = atLeast (zero, 0.0 - drive);
-    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
-    const Value speedUp = 1.0 + fastmath::exp (0.48 * fastmath::log (relativeDepth));
-
     fast = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * fastReleaseRate), uniform<Value> (releaseCoeff[2]));
     slow = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * slowReleaseRate), uniform<Value> (releaseCoeff[4]));
+}
+
+template <typename Value>
+void OptoCellDSP::dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept
+{
+    dynamicReleasesFor (drive, releaseSpeedUp (drive), fast, slow);
 }
 
 inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noexcept

@@ -193,28 +193,21 @@ inline double RealtimeDSP::detect (Pair in) noexcept
     return larger (abs (s));
 }
 
-// The attack speeds up with the overshoot r (dB): τ = 3 ms / (1 + r³), 3 ms for a tiny overshoot,
-// about 0.11 ms at 6 dB.
-inline void RealtimeDSP::followEnvelope (double peak) noexcept
+// The envelope after one more frame of the detector's peak. The attack speeds up with the overshoot r
+// (dB): τ = 3 ms / (1 + r³), 3 ms for a tiny overshoot, about 0.11 ms at 6 dB; the release takes 0.2 ms.
+inline double RealtimeDSP::followEnvelope (double previous, double peak) const noexcept
 {
-    if (envelope <= envelopeRestThreshold)
-    {
-        envelope = peak;
-    }
-    else if (peak > envelope)
-    {
-        envelope = envelopeAttack.next (envelope, peak, 1.0 / peak);
-    }
-    else
-    {
-        envelope = envelope + (peak - envelope) * envelopeReleaseCoeff;
-    }
+    if (previous <= envelopeRestThreshold)
+        return peak;
+    if (peak > previous)
+        return envelopeAttack.next (previous, peak, 1.0 / peak);
+    return previous + (peak - previous) * envelopeReleaseCoeff;
 }
 
 // Step 1, frame after frame: the input made safe, the smoothed controls, the detector and its
 // envelope. A NaN or infinite sample is heard as silence: let into the filters, the envelope or the
 // cell it would stay there for good. Finite audio passes untouched.
-inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls, double& detected) noexcept
 {
     const Pair in = finiteOrZero (raw);
     r.in[i] = in;
@@ -229,13 +222,14 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
         r.mix[i] = mixClamped;
     }
 
-    followEnvelope (detect (in));
-    r.envelope[i] = envelope;
+    detected = followEnvelope (detected, detect (in));
+    r.envelope[i] = detected;
 }
 
 // Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
 // and the cell's dynamic releases for that drive. A run of odd length works one slot past its end,
-// which the arrays always have.
+// which the arrays always have. Several short loops rather than one long one: each frame's work is a
+// long chain, and short loops let many frames' chains run at once.
 void RealtimeDSP::driveRun (Run& r) noexcept
 {
     for (int i = 0; i < r.length; i += 2)
@@ -243,15 +237,25 @@ void RealtimeDSP::driveRun (Run& r) noexcept
         const Pair detected = Pair::load (r.envelope + i);
         const Pair levelDb = decibelsPerNeper * fastmath::log (atLeast (Pair::both (silenceFloor), detected * peakToLevel))
                              + levelOffsetDb;
+        levelDb.store (r.drive + i);   // the level, until the next loop turns it into the drive
+    }
+
+    for (int i = 0; i < r.length; i += 2)
+    {
+        const Pair levelDb = Pair::load (r.drive + i);
         const Pair x = levelDb - Pair::load (r.threshold + i);
         const Pair drive = Pair::load (r.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
         whereGreater (Pair::load (r.active + i), Pair::zero(), drive, Pair::zero()).store (r.drive + i);
     }
 
+    // The releases' common factor, parked in slowRelease until the next loop replaces it.
+    for (int i = 0; i < r.length; i += 2)
+        cell.releaseSpeedUp (Pair::load (r.drive + i)).store (r.slowRelease + i);
+
     for (int i = 0; i < r.length; i += 2)
     {
         Pair fast, slow;
-        cell.dynamicReleasesFor (Pair::load (r.drive + i), fast, slow);
+        cell.dynamicReleasesFor (Pair::load (r.drive + i), Pair::load (r.slowRelease + i), fast, slow);
         fast.store (r.fastRelease + i);
         slow.store (r.slowRelease + i);
     }
@@ -314,10 +318,13 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         const bool writeControls = runNeedsControls (*current);
         const bool settledBefore = smoothersSettled;
 
+        // The envelope is carried in a local through the run: it is the chain everything waits on, and a
+        // local need not go back to memory between frames.
+        double detected = envelope;
         for (int i = 0; i < std::max (length, previousLength); ++i)
         {
             if (i < length)
-                detectFrame (*current, i, input (start + i), writeControls);
+                detectFrame (*current, i, input (start + i), writeControls, detected);
 
             if (i < previousLength)
             {
@@ -326,6 +333,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
             }
         }
 
+        envelope = detected;
         if (previous != nullptr)
             cellGainDb = previous->cellGainDb[previousLength - 1];
 

@@ -89,7 +89,7 @@ private:
 
     template <typename Input, typename Output>
     void processRuns (Input input, Output output, int numFrames) noexcept;
-    void detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept;
+    void detectFrame (Run& r, int i, Pair raw, bool writeControls, double& detected) noexcept;
     void driveRun (Run& r) noexcept;
     void cellFrame (Run& r, int i) noexcept;
     Pair outputFrame (const Run& r, int i) noexcept;
@@ -97,7 +97,7 @@ private:
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
     double detect (Pair in) noexcept;
-    void followEnvelope (double peak) noexcept;
+    double followEnvelope (double previous, double peak) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
