@@ -230,3 +230,100 @@ TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAn
     std::printf ("fast chain against the reference: worst gain difference %.3g dB, worst output difference %.1f dBFS\n",
                  overall.gainDb, overall.output > 0.0 ? 20.0 * std::log10 (overall.output) : -std::numeric_limits<double>::infinity());
 }
+
+// The plug-in hands the chain whole blocks of float channels; processSample takes one frame of doubles.
+// Both must give the same numbers: blocks of every awkward length, across the chain's internal runs,
+// with controls moving and bypass switching between blocks.
+TEST (FastChainAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
+{
+    struct Row
+    {
+        const char* name;
+        int channels;
+        std::vector<int> blockSizes;   // used in turn
+    };
+    const Row rows[] {
+        { "stereo, odd and run-straddling blocks", 2, { 1, 7, 63, 64, 65, 127, 128, 129, 333 } },
+        { "stereo, host-sized blocks", 2, { 32, 512, 4096 } },
+        { "mono", 1, { 5, 64, 100, 512 } },
+    };
+
+    constexpr double rate = 44100.0;
+    const int frames = 60000;
+    const SettingRow automated { "automated", 0.5, false, 0.5, 1.0, 0.5, true };
+
+    for (const auto& row : rows)
+    {
+        std::vector<float> audio[2];
+        for (int ch = 0; ch < 2; ++ch)
+            for (double x : makeSignal (Material::music, frames, rate, ch))
+                audio[ch].push_back ((float) x);
+
+        brenn::RealtimeDSP byBlock, byFrame;
+        byBlock.prepare (rate, row.channels);
+        byFrame.prepare (rate, row.channels);
+
+        int start = 0, block = 0;
+        while (start < frames)
+        {
+            const int n = std::min (row.blockSizes[(size_t) block % row.blockSizes.size()], frames - start);
+            const auto c = controlsFor (automated, block);
+            byBlock.setControls (c);
+            byFrame.setControls (c);
+
+            std::vector<float> expected[2];
+            for (int i = start; i < start + n; ++i)
+            {
+                const double in[2] { audio[0][(size_t) i], audio[1][(size_t) i] };
+                double out[2] {};
+                byFrame.processSample (in, out);
+                for (int ch = 0; ch < row.channels; ++ch)
+                    expected[ch].push_back ((float) out[ch]);
+            }
+
+            float* channels[2] { audio[0].data() + start, audio[1].data() + start };
+            byBlock.process (channels, n);
+
+            for (int ch = 0; ch < row.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (audio[ch][(size_t) (start + i)], expected[ch][(size_t) i])
+                        << row.name << ", channel " << ch << ", frame " << start + i << ", block " << block;
+            ASSERT_EQ (byBlock.getCellGainDb(), byFrame.getCellGainDb()) << row.name << ", block " << block;
+
+            start += n;
+            ++block;
+        }
+    }
+}
+
+TEST (FastChainAccuracy, MonoMatchesTheReference)
+{
+    constexpr double rate = 48000.0;
+    const int frames = 48000;
+    const auto input = makeSignal (Material::music, frames, rate, 0);
+
+    for (bool limit : { false, true })
+    {
+        brenn::RealtimeDSP fast;
+        brenn::reference::ReferenceDSP reference;
+        fast.prepare (rate, 1);
+        reference.prepare (rate, 1);
+        brenn::RealtimeControls c;
+        c.peakReduction = 0.8;
+        c.limit = limit;
+        c.hfEmphasis = 0.4;
+        fast.setControls (c);
+        reference.setControls (c);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const double in[2] { input[(size_t) i], 0.0 };
+            double outFast[2] {}, outReference[2] {};
+            fast.processSample (in, outFast);
+            reference.processSample (in, outReference);
+            ASSERT_NEAR (fast.getCellGainDb(), reference.getCellGainDb(), maxGainDifferenceDb) << "frame " << i;
+            ASSERT_NEAR (outFast[0], outReference[0], maxOutputDifference) << "frame " << i;
+        }
+        EXPECT_LT (fast.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
+    }
+}
