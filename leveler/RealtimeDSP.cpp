@@ -42,6 +42,7 @@ void RealtimeDSP::prepare (double newSampleRate, int channels) noexcept
 
     emphasis.makePassThrough();
     emphasisReturn.makePassThrough();
+    emphasisPassesThrough = true;
     detectorLowShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (317.0, 0.7079457843841379); }));
     detectorMidShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (2739.2, 0.9262964507772893); }));
     detectorSubShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (3.0, 2.51188643150958); }));
@@ -108,7 +109,19 @@ void RealtimeDSP::designEmphasis (double h) noexcept
     {
         emphasis.makePassThrough();
         emphasisReturn.makePassThrough();
+        emphasisPassesThrough = true;
         return;
+    }
+
+    // Passing through, the pair was skipped; its histories would have held the sub shelf's last output.
+    if (emphasisPassesThrough)
+    {
+        for (auto* section : { &emphasis, &emphasisReturn })
+        {
+            section->x1 = detectorSubShelf.y1;
+            section->y1 = detectorSubShelf.y1;
+        }
+        emphasisPassesThrough = false;
     }
 
     const double u = decibelsToGain (depth);
@@ -188,8 +201,11 @@ inline double RealtimeDSP::detect (Pair in) noexcept
     s = detectorLowShelf.process (s);
     s = detectorMidShelf.process (s);
     s = detectorSubShelf.process (s);
-    s = emphasis.process (s);
-    s = emphasisReturn.process (s);
+    if (! emphasisPassesThrough)
+    {
+        s = emphasis.process (s);
+        s = emphasisReturn.process (s);
+    }
     return larger (abs (s));
 }
 

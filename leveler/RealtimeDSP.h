@@ -120,6 +120,7 @@ private:
 
     // Worked out per block, or whenever the smoothed controls move, instead of on every frame.
     double makeupTarget = 0.0;
+    bool emphasisPassesThrough = true;   // emphasis control at 1: the pair changes nothing and is skipped
     bool smoothersSettled = false;     // a further step towards the same targets would change nothing
     bool controlActive = false;        // smoothed peak reduction above 3 of 10
     KneeCurve kneeCurve;

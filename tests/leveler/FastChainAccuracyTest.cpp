@@ -123,7 +123,7 @@ namespace
         if (row.automate)
         {
             c.peakReduction = 0.5 + 0.5 * std::sin (block * 0.05);
-            c.hfEmphasis = 0.5 + 0.5 * std::sin (block * 0.13);
+            c.hfEmphasis = (block / 7) % 3 == 0 ? 1.0 : 0.5 + 0.5 * std::sin (block * 0.13);   // 1: no emphasis
             c.mix = 0.5 + 0.5 * std::cos (block * 0.07);
             c.gain = 0.5 + 0.5 * std::sin (block * 0.021);
             c.limit = (block / 17) % 2 == 1;
