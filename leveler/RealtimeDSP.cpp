@@ -283,14 +283,13 @@ inline void RealtimeDSP::cellFrame (Run& r, int i) noexcept
     r.cellGainDb[i] = cell.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
 }
 
-// Step 4: the cell's gain applied, the output high-pass (only while peak reduction is above 3), the
-// make-up gain and the mix.
+// Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
+// (only while peak reduction is above 3), the make-up gain and the mix.
 inline Pair RealtimeDSP::outputFrame (const Run& r, int i) noexcept
 {
     const Pair in = r.in[i];
-    const double cellGain = fastmath::exp (r.cellGainDb[i] * nepersPerDecibel);
 
-    Pair wet = cellGain * in;
+    Pair wet = r.cellGain[i] * in;
     if (r.active[i] > 0.0)
         wet = outputHighPass.process (wet);
     else
@@ -314,10 +313,10 @@ inline void RealtimeDSP::noteControlsWritten (Run& r, bool settledBefore) noexce
 }
 
 // The frames of a block go through the steps run by run. While step 1 works through one run, frame
-// after frame on its envelope, steps 3 and 4 work through the run before it: the envelope and the cell
-// are two chains of frames that do not wait for each other, so the processor keeps both going at once.
-// Step 2 for a run happens between the two. Every frame meets every step in the same order as it would
-// alone; only frames of different runs interleave.
+// after frame on its envelope, step 3 works through the run before it: the envelope and the cell are
+// two chains of frames that do not wait for each other, so the processor keeps both going at once.
+// Step 4 for the previous run and step 2 for the current one follow. Every frame meets every step in
+// the same order as it would alone; only frames of different runs interleave.
 template <typename Input, typename Output>
 void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexcept
 {
@@ -343,10 +342,17 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
                 detectFrame (*current, i, input (start + i), writeControls, detected);
 
             if (i < previousLength)
-            {
                 cellFrame (*previous, i);
+        }
+
+        // The previous run's output: its cell gains two frames at a time, then frame by frame.
+        if (previous != nullptr)
+        {
+            for (int i = 0; i < previousLength; i += 2)
+                fastmath::exp (Pair::load (previous->cellGainDb + i) * nepersPerDecibel).store (previous->cellGain + i);
+
+            for (int i = 0; i < previousLength; ++i)
                 output (previousStart + i, outputFrame (*previous, i));
-            }
         }
 
         envelope = detected;

@@ -74,6 +74,7 @@ private:
         double fastRelease[runLength];
         double slowRelease[runLength];
         double cellGainDb[runLength];
+        double cellGain[runLength];
 
         // What the smoothed controls amount to on each frame.
         double active[runLength];           // 1 where peak reduction is above 3 of 10, else 0
@@ -128,7 +129,7 @@ private:
 
     EnvelopeAttack envelopeAttack;
 
-    Run runs[2] {};   // one in step 1 while the one before it is in steps 3 and 4
+    Run runs[2] {};   // one in step 1 while the one before it is in step 3
 };
 
 } // namespace brenn
