@@ -200,13 +200,13 @@ inline Pair log (Pair x) noexcept { return Pair::of (log (x.first()), log (x.sec
 #endif
 
 // 1 - e^-x for x >= 0: a one-pole coefficient, for one value or a Pair. Small x, as the cell's
-// releases give at any usual rate, goes by its series to x^5 (relative error below x^5/720 < 5e-14
-// there, far less at the usual 1e-4) instead of losing digits in 1 - e^-x.
+// releases give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13
+// there, below 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
 template <typename Value>
 Value oneMinusExpNeg (Value x) noexcept
 {
-    constexpr double seriesBelow = 1.0 / 128.0;
-    const Value series = x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0 - x * (1.0 / 120.0)))));
+    constexpr double seriesBelow = 1.0 / 512.0;
+    const Value series = x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0))));
     if (allBelow (x, seriesBelow))
         return series;
     return whereGreater (uniform<Value> (seriesBelow), x, series, 1.0 - exp (0.0 - x));

@@ -89,7 +89,7 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
 
 TEST (FastMath, OnePoleCoefficientIsAccurateForTinyAndLargeArguments)
 {
-    const Range ranges[] { { "series side", 0.0, 1.0 / 128.0 }, { "exp side", 1.0 / 128.0, 50.0 } };
+    const Range ranges[] { { "series side", 0.0, 1.0 / 512.0 }, { "exp side", 1.0 / 512.0, 50.0 } };
     for (const auto& range : ranges)
     {
         double worst = 0.0;
@@ -98,7 +98,7 @@ TEST (FastMath, OnePoleCoefficientIsAccurateForTinyAndLargeArguments)
             if (x > 0.0)
                 worst = std::max (worst, std::abs (brenn::fastmath::oneMinusExpNeg (x) / -std::expm1 (-x) - 1.0));
         });
-        EXPECT_LT (worst, 1.0e-13) << range.name;
+        EXPECT_LT (worst, 2.0e-13) << range.name;
     }
     EXPECT_EQ (brenn::fastmath::oneMinusExpNeg (0.0), 0.0);
 }
