@@ -3,8 +3,8 @@
 #include "leveler/EnvelopeAttack.h"
 #include "leveler/FirstOrderSection.h"
 #include "leveler/OptoCellDSP.h"
-#include "leveler/RealtimeControls.h"
 #include "leveler/Pair.h"
+#include "leveler/RealtimeControls.h"
 #include "leveler/StereoSection.h"
 
 namespace brenn
@@ -14,6 +14,11 @@ namespace brenn
 // shelves, the emphasis pair, rectification linked across channels by maximum, a program-dependent
 // peak envelope) feeds a soft-knee gain computer, whose drive in dB lights the optical cell. The cell's
 // gain is applied to the audio, which then passes a 6.68 Hz high-pass, the make-up gain and the mix.
+//
+// It is built to be cheap: both channels go through one instruction stream, exp and log come from
+// short tables, the envelope's attack is a prepared curve, what the controls imply is worked out when
+// they move, and frames are handled in runs so that work which does not wait on the frame before
+// overlaps across frames. The results stay within a hair of the plain chain kept in the tests.
 class RealtimeDSP
 {
 public:
