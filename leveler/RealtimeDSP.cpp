@@ -248,6 +248,19 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
 // long chain, and short loops let many frames' chains run at once.
 void RealtimeDSP::driveRun (Run& r) noexcept
 {
+    // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
+    if (! r.anyActive)
+    {
+        const auto atRest = cell.dynamicReleasesFor (0.0);
+        for (int i = 0; i < r.length; ++i)
+        {
+            r.drive[i] = 0.0;
+            r.fastRelease[i] = atRest.fast;
+            r.slowRelease[i] = atRest.slow;
+        }
+        return;
+    }
+
     for (int i = 0; i < r.length; i += 2)
     {
         const Pair detected = Pair::load (r.envelope + i);
@@ -310,6 +323,7 @@ inline bool RealtimeDSP::runNeedsControls (const Run& r) const noexcept
 inline void RealtimeDSP::noteControlsWritten (Run& r, bool settledBefore) noexcept
 {
     r.holdsSettledControls = settledBefore && r.length == runLength;
+    r.anyActive = std::any_of (r.active, r.active + r.length, [] (double a) { return a > 0.0; });
 }
 
 // The frames of a block go through the steps run by run. While step 1 works through one run, frame

@@ -72,6 +72,7 @@ private:
     {
         int length = 0;
         bool holdsSettledControls = false;  // every frame below holds the settled smoothers' values
+        bool anyActive = true;              // some frame has peak reduction above 3
 
         Pair in[runLength];                 // sanitised input
         double envelope[runLength];
