@@ -1,6 +1,7 @@
 #pragma once
 
 #include "leveler/FastMath.h"
+#include "leveler/FixedPower.h"
 #include "leveler/Pair.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ private:
     void updateSlowAttacks() noexcept;
     bool atRest() const noexcept;
 
+    static constexpr fastmath::FixedPower depthPower { 0.48L };   // (depth / 9.2)^0.48
+
     double sampleRate = 48000.0;
     double branch[numBranches] {};
     double attackCoeff[numBranches] {};
@@ -80,7 +83,7 @@ Value OptoCellDSP::releaseSpeedUp (Value drive) const noexcept
     constexpr double negligibleDepth = 1.0e-300;
     const Value depth = atLeast (uniform<Value> (0.0), 0.0 - drive);
     const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
-    return 1.0 + fastmath::exp (0.48 * fastmath::log (relativeDepth));
+    return 1.0 + depthPower (relativeDepth);
 }
 
 template <typename Value>

@@ -1,4 +1,5 @@
 #include "leveler/FastMath.h"
+#include "leveler/FixedPower.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,40 @@ TEST (FastMath, OnePoleCoefficientIsAccurateForTinyAndLargeArguments)
         EXPECT_LT (worst, 2.0e-13) << range.name;
     }
     EXPECT_EQ (brenn::fastmath::oneMinusExpNeg (0.0), 0.0);
+}
+
+TEST (FastMath, FixedPowerMatchesTheLibrarysPow)
+{
+    struct Row
+    {
+        const char* name;
+        double exponent;
+        double from, to;
+    };
+    const Row rows[] {
+        { "the cell's depth law", 0.48, 1.0e-6, 200.0 },
+        { "square root", 0.5, 1.0e-3, 1.0e3 },
+        { "near 1", 0.48, 0.9, 1.1 },
+    };
+    for (const auto& row : rows)
+    {
+        const brenn::fastmath::FixedPower power { (long double) row.exponent };
+        double worst = 0.0;
+        for (double x = row.from; x < row.to; x *= 1.0001)
+        {
+            const double expected = std::pow (x, row.exponent);
+            worst = std::max (worst, std::abs (power (x) / expected - 1.0));
+
+            // Two at a time gives exactly the same.
+            const auto pair = power (brenn::Pair::of (x, x * 1.5));
+            ASSERT_EQ (pair.first(), power (x)) << row.name << ", x " << x;
+            ASSERT_EQ (pair.second(), power (x * 1.5)) << row.name << ", x " << x;
+        }
+        EXPECT_LT (worst, 1.0e-14) << row.name;
+    }
+
+    // Outside the exponent range the power is that of the nearest value inside it, and still finite.
+    const brenn::fastmath::FixedPower power { 0.48L };
+    EXPECT_TRUE (std::isfinite (power (1.0e-300)));
+    EXPECT_LT (power (1.0e-300), 1.0e-36);
 }
