@@ -220,10 +220,10 @@ inline double RealtimeDSP::followEnvelope (double previous, double peak) const n
     return previous + (peak - previous) * envelopeReleaseCoeff;
 }
 
-// Step 1, frame after frame: the input made safe, the smoothed controls, the detector and its
-// envelope. A NaN or infinite sample is heard as silence: let into the filters, the envelope or the
-// cell it would stay there for good. Finite audio passes untouched.
-inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls, double& detected) noexcept
+// Step 1, frame after frame: the input made safe, the smoothed controls and the detector's peak. A NaN
+// or infinite sample is heard as silence: let into the filters, the envelope or the cell it would stay
+// there for good. Finite audio passes untouched.
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept
 {
     const Pair in = finiteOrZero (raw);
     r.in[i] = in;
@@ -238,8 +238,7 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
         r.mix[i] = mixClamped;
     }
 
-    detected = followEnvelope (detected, detect (in));
-    r.envelope[i] = detected;
+    r.peak[i] = detect (in);
 }
 
 // Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
@@ -326,11 +325,11 @@ inline void RealtimeDSP::noteControlsWritten (Run& r, bool settledBefore) noexce
     r.anyActive = std::any_of (r.active, r.active + r.length, [] (double a) { return a > 0.0; });
 }
 
-// The frames of a block go through the steps run by run. While step 1 works through one run, frame
-// after frame on its envelope, step 3 works through the run before it: the envelope and the cell are
-// two chains of frames that do not wait for each other, so the processor keeps both going at once.
-// Step 4 for the previous run and step 2 for the current one follow. Every frame meets every step in
-// the same order as it would alone; only frames of different runs interleave.
+// The frames of a block go through the steps run by run. After the detector has been through a run,
+// its envelope follows frame after frame while step 3 works through the run before it: the envelope
+// and the cell are two chains of frames that do not wait for each other, so the processor keeps both
+// going at once. Step 4 for the previous run and step 2 for the current one follow. Every frame meets
+// every step in the same order as it would alone; only frames of different runs interleave.
 template <typename Input, typename Output>
 void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexcept
 {
@@ -347,13 +346,20 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         const bool writeControls = runNeedsControls (*current);
         const bool settledBefore = smoothersSettled;
 
+        for (int i = 0; i < length; ++i)
+            detectFrame (*current, i, input (start + i), writeControls);
+
         // The envelope is carried in a local through the run: it is the chain everything waits on, and a
-        // local need not go back to memory between frames.
+        // local need not go back to memory between frames. Its loop holds nothing else of this run, so a
+        // wrongly guessed attack or release throws little work away.
         double detected = envelope;
         for (int i = 0; i < std::max (length, previousLength); ++i)
         {
             if (i < length)
-                detectFrame (*current, i, input (start + i), writeControls, detected);
+            {
+                detected = followEnvelope (detected, current->peak[i]);
+                current->envelope[i] = detected;
+            }
 
             if (i < previousLength)
                 cellFrame (*previous, i);

@@ -75,6 +75,7 @@ private:
         bool anyActive = true;              // some frame has peak reduction above 3
 
         Pair in[runLength];                 // sanitised input
+        double peak[runLength];             // rectified detector output, channels linked
         double envelope[runLength];
         double drive[runLength];
         double fastRelease[runLength];
@@ -96,7 +97,7 @@ private:
 
     template <typename Input, typename Output>
     void processRuns (Input input, Output output, int numFrames) noexcept;
-    void detectFrame (Run& r, int i, Pair raw, bool writeControls, double& detected) noexcept;
+    void detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept;
     void driveRun (Run& r) noexcept;
     void cellFrame (Run& r, int i) noexcept;
     Pair outputFrame (const Run& r, int i) noexcept;
