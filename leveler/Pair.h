@@ -1,10 +1,18 @@
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #define BRENN_PAIR_SSE2 1
+// SSE2 where the compiler offers it (every x86-64), plain doubles elsewhere; -DBRENN_PAIR_SSE2=0 forces
+// the plain version, which gives the same numbers.
+#if ! defined(BRENN_PAIR_SSE2)
+    #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+        #define BRENN_PAIR_SSE2 1
+    #else
+        #define BRENN_PAIR_SSE2 0
+    #endif
+#endif
+
+#if BRENN_PAIR_SSE2
     #include <emmintrin.h>
 #else
-    #define BRENN_PAIR_SSE2 0
     #include <cmath>
 #endif
 
