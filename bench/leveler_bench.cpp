@@ -3,34 +3,86 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
     const std::vector<float> signal = makeBenchSignal (48000, rate);
 
-    // Runs the chain over the signal in blocks, handing over controls per block as the processor does.
-    template <typename ControlsForBlock>
-    void runChain (benchmark::State& state, ControlsForBlock controlsForBlock)
+    brenn::RealtimeControls heavyLimiting()
     {
+        brenn::RealtimeControls c;
+        c.peakReduction = 1.0;
+        c.limit = true;
+        c.hfEmphasis = 0.3;
+        return c;
+    }
+
+    brenn::RealtimeControls peakReduction (double p)
+    {
+        brenn::RealtimeControls c;
+        c.peakReduction = p;
+        return c;
+    }
+
+    // The chain as the plug-in runs it: whole float channels in place, block by block, with the
+    // controls handed over at the start of every block. The block size is the benchmark's argument.
+    // Copying each block in from the signal is timed too; it is a memcpy of the block.
+    template <typename ControlsForBlock>
+    void runBlocks (benchmark::State& state, ControlsForBlock controlsForBlock)
+    {
+        const int blockSize = (int) state.range (0);
+        const int frames = (int) signal.size() / 2;
+        std::vector<float> left ((size_t) frames), right ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            left[(size_t) i] = signal[(size_t) i * 2];
+            right[(size_t) i] = signal[(size_t) i * 2 + 1];
+        }
+
         brenn::RealtimeDSP dsp;
         dsp.prepare (rate, 2);
-        const int frames = (int) signal.size() / 2;
-        double in[2] {}, out[2] {};
-        int block = 0;
+        std::vector<float> blockLeft ((size_t) blockSize), blockRight ((size_t) blockSize);
+        float* channels[2] { blockLeft.data(), blockRight.data() };
+        int position = 0, block = 0;
+        std::int64_t processed = 0;
 
         for (auto _ : state)
         {
-            for (int start = 0; start < frames; start += blockSize, ++block)
+            const int n = std::min (blockSize, frames - position);
+            std::memcpy (blockLeft.data(), left.data() + position, (size_t) n * sizeof (float));
+            std::memcpy (blockRight.data(), right.data() + position, (size_t) n * sizeof (float));
+            dsp.setControls (controlsForBlock (block++));
+            dsp.process (channels, n);
+            benchmark::DoNotOptimize (blockLeft.data());
+            processed += n;
+            position = position + n == frames ? 0 : position + n;
+        }
+        state.SetItemsProcessed (processed);
+        state.SetLabel ("items = stereo frames at 48 kHz");
+    }
+
+    // One frame at a time through processSample, the chain's single-frame entry.
+    void runFrames (benchmark::State& state, const brenn::RealtimeControls& controls)
+    {
+        brenn::RealtimeDSP dsp;
+        dsp.prepare (rate, 2);
+        dsp.setControls (controls);
+        const int frames = (int) signal.size() / 2;
+        double in[2] {}, out[2] {};
+
+        for (auto _ : state)
+        {
+            for (int i = 0; i < frames; ++i)
             {
-                dsp.setControls (controlsForBlock (block));
-                for (int i = start; i < start + blockSize && i < frames; ++i)
-                {
-                    in[0] = signal[(size_t) i * 2];
-                    in[1] = signal[(size_t) i * 2 + 1];
-                    dsp.processSample (in, out);
-                    benchmark::DoNotOptimize (out);
-                }
+                in[0] = signal[(size_t) i * 2];
+                in[1] = signal[(size_t) i * 2 + 1];
+                dsp.processSample (in, out);
+                benchmark::DoNotOptimize (out);
             }
         }
         state.SetItemsProcessed (state.iterations() * frames);
@@ -40,29 +92,43 @@ namespace
 
 static void ChainDefaultControls (benchmark::State& state)
 {
-    runChain (state, [] (int) { return brenn::RealtimeControls {}; });
+    runBlocks (state, [] (int) { return brenn::RealtimeControls {}; });
+}
+
+static void ChainPeakReduction7 (benchmark::State& state)
+{
+    runBlocks (state, [] (int) { return peakReduction (0.7); });
 }
 
 static void ChainHeavyLimiting (benchmark::State& state)
 {
-    brenn::RealtimeControls c;
-    c.peakReduction = 1.0;
-    c.limit = true;
-    c.hfEmphasis = 0.3;
-    runChain (state, [c] (int) { return c; });
+    runBlocks (state, [] (int) { return heavyLimiting(); });
 }
 
+// Peak reduction at 2: the cell rests and the level is not needed.
+static void ChainBelowThreshold (benchmark::State& state)
+{
+    runBlocks (state, [] (int) { return peakReduction (0.2); });
+}
+
+// Controls that never settle: the smoothers and the emphasis design work on every block.
 static void ChainEmphasisMovingEveryBlock (benchmark::State& state)
 {
-    runChain (state, [] (int block)
+    runBlocks (state, [] (int block)
     {
-        brenn::RealtimeControls c;
-        c.peakReduction = 0.7;
+        auto c = peakReduction (0.7);
         c.hfEmphasis = 0.5 + 0.5 * std::sin (block * 0.1);
         return c;
     });
 }
 
-BENCHMARK (ChainDefaultControls);
-BENCHMARK (ChainHeavyLimiting);
-BENCHMARK (ChainEmphasisMovingEveryBlock);
+static void ChainFrameByFrameDefaults (benchmark::State& state) { runFrames (state, {}); }
+static void ChainFrameByFramePeakReduction7 (benchmark::State& state) { runFrames (state, peakReduction (0.7)); }
+
+BENCHMARK (ChainDefaultControls)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (ChainPeakReduction7)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (ChainHeavyLimiting)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (ChainBelowThreshold)->Arg (512);
+BENCHMARK (ChainEmphasisMovingEveryBlock)->Arg (512);
+BENCHMARK (ChainFrameByFrameDefaults);
+BENCHMARK (ChainFrameByFramePeakReduction7);

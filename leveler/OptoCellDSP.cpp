@@ -2,40 +2,32 @@
 
 #include "leveler/OnePole.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace brenn
 {
 
-namespace
-{
-    constexpr double weights[OptoCellDSP::numBranches] { 0.12, 0.115, 0.345, 0.3, 0.09, 0.03 };
-
-    // Where a branch's release coefficient comes from.
-    constexpr int fixedRelease = -1;
-    constexpr int fastDynamicRelease = 0;
-    constexpr int slowDynamicRelease = 1;
-
-    constexpr int framesBetweenSlowAttackUpdates = 32;
-}
-
 void OptoCellDSP::prepare (double fs) noexcept
 {
+    constexpr double fastReleaseTau = 0.1419;
+    constexpr double slowReleaseTau = 0.5;
+
     sampleRate = fs;
 
+    // Entries 2 to 5 of releaseCoeff hold the dynamic releases at full length (no depth).
     const double attackTaus[numBranches] { 0.000113, 0.000113, 0.000113, 0.000954, 0.06011, 5.3567 };
-    const double releaseTaus[numBranches] { 0.000113, 0.00363, 0.1419, 0.1419, 0.5, 0.5 };
-    const int sources[numBranches] { fixedRelease, fixedRelease, fastDynamicRelease,
-                                     fastDynamicRelease, slowDynamicRelease, slowDynamicRelease };
+    const double releaseTaus[numBranches] { 0.000113, 0.00363, fastReleaseTau, fastReleaseTau,
+                                            slowReleaseTau, slowReleaseTau };
 
     for (int k = 0; k < numBranches; ++k)
     {
         attackCoeff[k] = onePoleCoeff (attackTaus[k], sampleRate);
         releaseCoeff[k] = onePoleCoeff (releaseTaus[k], sampleRate);
-        releaseSource[k] = sources[k];
         branch[k] = 0.0;
     }
+
+    fastReleaseRate = 1.0 / (fastReleaseTau * sampleRate);
+    slowReleaseRate = 1.0 / (slowReleaseTau * sampleRate);
 
     level = 0.0;
     recalcCountdown = 0;
@@ -53,44 +45,6 @@ void OptoCellDSP::updateSlowAttacks() noexcept
     const double t5 = 5356.7 * std::exp (0.12994 * l);
     const double tau5 = t5 < 150.0 ? 0.15 : std::min (t5, 6000.0) / 1000.0;
     attackCoeff[5] = onePoleCoeff (tau5, sampleRate);
-}
-
-double OptoCellDSP::process (double drive) noexcept
-{
-    const int n = recalcCountdown;
-    recalcCountdown = n - 1;
-    if (n <= 1)
-    {
-        recalcCountdown = framesBetweenSlowAttackUpdates;
-        updateSlowAttacks();
-    }
-
-    // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for.
-    const double depth = drive < 0.0 ? -drive : 0.0;
-    const double releaseScale = depth > 0.0 ? 1.0 / (1.0 + std::pow (depth / 9.2, 0.48)) : 1.0;
-    const double fast = onePoleCoeff (0.1419 * releaseScale, sampleRate);
-    const double slow = onePoleCoeff (0.5 * releaseScale, sampleRate);
-
-    for (int k = 0; k < numBranches; ++k)
-    {
-        double& s = branch[k];
-        double coeff;
-        if (s > drive)
-            coeff = attackCoeff[k];
-        else if (releaseSource[k] < 0)
-            coeff = releaseCoeff[k];
-        else
-            coeff = releaseSource[k] == fastDynamicRelease ? fast : slow;
-
-        s = s + (drive - s) * coeff;
-    }
-
-    double sum = 0.0;
-    for (int k = 0; k < numBranches; ++k)
-        sum += weights[k] * branch[k];
-
-    level = sum;
-    return level;
 }
 
 } // namespace brenn

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "leveler/FastMath.h"
+#include "leveler/FixedPower.h"
+#include "leveler/Pair.h"
+
+#include <algorithm>
+
 namespace brenn
 {
 
@@ -12,10 +18,38 @@ class OptoCellDSP
 public:
     static constexpr int numBranches = 6;
 
+    // The coefficients of the two dynamic releases for one frame's drive.
+    struct DynamicReleases
+    {
+        double fast = 0.0;
+        double slow = 0.0;
+    };
+
     void prepare (double sampleRate) noexcept;
 
     // Advances the cell one frame towards drive (dB) and returns the gain change it applies (dB).
-    double process (double drive) noexcept;
+    double process (double drive) noexcept { return advance (drive, dynamicReleasesFor (drive)); }
+
+    // The same in two steps, so that a run of frames can work out its releases, which depend on
+    // nothing but each frame's drive, ahead of the branches, which depend on the frame before. The
+    // releases come for one drive (double) or for two frames' drives at once (Pair).
+    template <typename Value>
+    void dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept;
+
+    // The same split once more: the factor 1 + (depth/9.2)^0.48 by which the releases speed up, then
+    // the coefficients from it.
+    template <typename Value>
+    Value releaseSpeedUp (Value drive) const noexcept;
+    template <typename Value>
+    void dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept;
+    double advance (double drive, DynamicReleases releases) noexcept;
+
+    DynamicReleases dynamicReleasesFor (double drive) const noexcept
+    {
+        DynamicReleases r;
+        dynamicReleasesFor (drive, r.fast, r.slow);
+        return r;
+    }
 
     double getLevel() const noexcept { return level; }
     double getBranch (int k) const noexcept { return branch[k]; }
@@ -23,14 +57,97 @@ public:
 
 private:
     void updateSlowAttacks() noexcept;
+    bool atRest() const noexcept;
+
+    static constexpr fastmath::FixedPower depthPower { 0.48L };   // (depth / 9.2)^0.48
 
     double sampleRate = 48000.0;
     double branch[numBranches] {};
     double attackCoeff[numBranches] {};
     double releaseCoeff[numBranches] {};
-    int releaseSource[numBranches] {};
     double level = 0.0;
     int recalcCountdown = 1;
+
+    // 1 / (τ·fs) of the two dynamic releases at full length, so that a release shortened by the
+    // depth needs no division: its coefficient is 1 - e^(-(1 + (depth/9.2)^0.48) · rate).
+    double fastReleaseRate = 0.0;
+    double slowReleaseRate = 0.0;
 };
+
+// A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
+// the factor 1 / (1 + (depth/9.2)^0.48). At depth 0 they keep their full length.
+template <typename Value>
+Value OptoCellDSP::releaseSpeedUp (Value drive) const noexcept
+{
+    // Below this depth (dB) (depth / 9.2)^0.48 is under 1e-140 and changes no coefficient.
+    constexpr double negligibleDepth = 1.0e-300;
+    const Value depth = atLeast (uniform<Value> (0.0), 0.0 - drive);
+    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
+    return 1.0 + depthPower (relativeDepth);
+}
+
+template <typename Value>
+void OptoCellDSP::dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept
+{
+    const Value zero = uniform<Value> (0.0);
+    const Value depth = atLeast (zero, 0.0 - drive);
+    fast = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * fastReleaseRate), uniform<Value> (releaseCoeff[2]));
+    slow = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * slowReleaseRate), uniform<Value> (releaseCoeff[4]));
+}
+
+template <typename Value>
+void OptoCellDSP::dynamicReleasesFor (Value drive, Value& fast, Value& slow) const noexcept
+{
+    dynamicReleasesFor (drive, releaseSpeedUp (drive), fast, slow);
+}
+
+inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noexcept
+{
+    constexpr int framesBetweenSlowAttackUpdates = 32;
+    constexpr double weights[numBranches] { 0.12, 0.115, 0.345, 0.3, 0.09, 0.03 };
+    static_assert (numBranches % 2 == 0, "the branches are worked in pairs");
+
+    const int n = recalcCountdown;
+    recalcCountdown = n - 1;
+    if (n <= 1)
+    {
+        recalcCountdown = framesBetweenSlowAttackUpdates;
+        updateSlowAttacks();
+    }
+
+    // Nothing asked of a cell that is fully at rest: every branch would stay exactly where it is.
+    if (isZero (drive) && atRest())
+    {
+        level = 0.0;
+        return level;
+    }
+
+    // Two branches at a time. A branch above the drive is asked for more reduction and attacks; one at
+    // or below it releases: branches 0 and 1 with fixed coefficients, 2 and 3 with the fast dynamic
+    // release, 4 and 5 with the slow one.
+    const Pair target = Pair::both (drive);
+    const auto follow = [&] (int k, Pair release)
+    {
+        const Pair s = Pair::load (branch + k);
+        const Pair coeff = whereGreater (s, target, Pair::load (attackCoeff + k), release);
+        const Pair next = s + (target - s) * coeff;
+        next.store (branch + k);
+        return Pair::load (weights + k) * next;
+    };
+
+    const Pair weighted = follow (0, Pair::load (releaseCoeff)) + follow (2, Pair::both (releases.fast))
+                          + follow (4, Pair::both (releases.slow));
+
+    level = sum (weighted);
+    return level;
+}
+
+inline bool OptoCellDSP::atRest() const noexcept
+{
+    for (double s : branch)
+        if (! isZero (s))
+            return false;
+    return true;
+}
 
 } // namespace brenn

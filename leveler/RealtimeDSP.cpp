@@ -1,6 +1,7 @@
 #include "leveler/RealtimeDSP.h"
 
 #include "leveler/EmphasisCurves.h"
+#include "leveler/FastMath.h"
 #include "leveler/OnePole.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ namespace
     constexpr double levelOffsetDb = 0.665;
     constexpr double controlActiveAbove = 0.3;           // peak reduction does nothing at or below 3 of 10
 
+    constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
+    constexpr double nepersPerDecibel = 0.11512925464970229;     // ln 10 / 20
+
     double finiteOr (double value, double fallback) noexcept
     {
         return std::isfinite (value) ? value : fallback;
@@ -28,26 +32,30 @@ void RealtimeDSP::prepare (double newSampleRate, int channels) noexcept
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     numChannels = channels >= 2 ? 2 : 1;
 
-    for (int ch = 0; ch < maxChannels; ++ch)
+    const auto designed = [this] (auto design)
     {
-        for (auto* section : { &emphasis[ch], &emphasisReturn[ch], &detectorLowShelf[ch],
-                               &detectorMidShelf[ch], &detectorSubShelf[ch], &outputHighPass[ch] })
-        {
-            section->sampleRate = sampleRate;
-            section->clearHistory();
-        }
+        FirstOrderSection s;
+        s.sampleRate = sampleRate;
+        design (s);
+        return s;
+    };
 
-        emphasis[ch].makePassThrough();
-        emphasisReturn[ch].makePassThrough();
-        detectorLowShelf[ch].designShelf (317.0, 0.7079457843841379);
-        detectorMidShelf[ch].designShelf (2739.2, 0.9262964507772893);
-        detectorSubShelf[ch].designShelf (3.0, 2.51188643150958);
-        outputHighPass[ch].designHighPass (6.68);
-    }
+    emphasis.makePassThrough();
+    emphasisReturn.makePassThrough();
+    emphasisPassesThrough = true;
+    detectorLowShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (317.0, 0.7079457843841379); }));
+    detectorMidShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (2739.2, 0.9262964507772893); }));
+    detectorSubShelf.setCoefficients (designed ([] (auto& s) { s.designShelf (3.0, 2.51188643150958); }));
+    outputHighPass.setCoefficients (designed ([] (auto& s) { s.designHighPass (6.68); }));
+
+    for (auto* section : { &emphasis, &emphasisReturn, &detectorLowShelf, &detectorMidShelf,
+                           &detectorSubShelf, &outputHighPass })
+        section->clearHistory();
 
     cell.prepare (sampleRate);
 
     envelopeReleaseCoeff = onePoleCoeff (0.0002, sampleRate);
+    envelopeAttack.prepare (sampleRate);
     smoothingCoeff = onePoleCoeff (0.02, sampleRate);
 
     envelope = 0.0;
@@ -56,18 +64,32 @@ void RealtimeDSP::prepare (double newSampleRate, int channels) noexcept
     mixSmoothed = -1.0;
     lastEmphasis = -1.0;
     cellGainDb = 0.0;
+    targetsChanged();
+}
+
+void RealtimeDSP::targetsChanged() noexcept
+{
+    makeupTarget = controls.gain > 0.0 ? decibelsToGain (48.8416 * controls.gain - 22.6551) : 0.0;
+    smoothersSettled = false;
+    runs[0].holdsSettledControls = false;
+    runs[1].holdsSettledControls = false;
 }
 
 void RealtimeDSP::setControls (const RealtimeControls& newControls) noexcept
 {
     // A control that arrives as NaN or infinity keeps its previous value, so it can never reach the
     // filters or the smoothers.
+    const RealtimeControls before = controls;
     controls.peakReduction = finiteOr (newControls.peakReduction, controls.peakReduction);
     controls.gain = finiteOr (newControls.gain, controls.gain);
     controls.hfEmphasis = finiteOr (newControls.hfEmphasis, controls.hfEmphasis);
     controls.mix = finiteOr (newControls.mix, controls.mix);
     controls.limit = newControls.limit;
     controls.bypassed = newControls.bypassed;
+
+    if (controls.peakReduction != before.peakReduction || controls.gain != before.gain
+        || controls.mix != before.mix || controls.limit != before.limit)
+        targetsChanged();
 
     const double h = controls.hfEmphasis;
     if (h == lastEmphasis)
@@ -85,12 +107,21 @@ void RealtimeDSP::designEmphasis (double h) noexcept
 
     if (std::abs (depth) <= 1.0e-9)
     {
-        for (int ch = 0; ch < maxChannels; ++ch)
-        {
-            emphasis[ch].makePassThrough();
-            emphasisReturn[ch].makePassThrough();
-        }
+        emphasis.makePassThrough();
+        emphasisReturn.makePassThrough();
+        emphasisPassesThrough = true;
         return;
+    }
+
+    // Passing through, the pair was skipped; its histories would have held the sub shelf's last output.
+    if (emphasisPassesThrough)
+    {
+        for (auto* section : { &emphasis, &emphasisReturn })
+        {
+            section->x1 = detectorSubShelf.y1;
+            section->y1 = detectorSubShelf.y1;
+        }
+        emphasisPassesThrough = false;
     }
 
     const double u = decibelsToGain (depth);
@@ -98,127 +129,321 @@ void RealtimeDSP::designEmphasis (double h) noexcept
     const double returnPole = emphasisReturnPoleHz (h);
     const double returnGain = decibelsToGain (-depth);
 
-    for (int ch = 0; ch < maxChannels; ++ch)
-    {
-        emphasis[ch].designShelf (corner, u);
-        emphasisReturn[ch].designShelf (returnPole, returnGain);
-    }
+    FirstOrderSection shelf, returnShelf;
+    shelf.sampleRate = returnShelf.sampleRate = sampleRate;
+    shelf.designShelf (corner, u);
+    returnShelf.designShelf (returnPole, returnGain);
+    emphasis.setCoefficients (shelf);
+    emphasisReturn.setCoefficients (returnShelf);
 }
 
-void RealtimeDSP::smoothControls() noexcept
+RealtimeDSP::KneeCurve RealtimeDSP::KneeCurve::compress (double p) noexcept
 {
-    const auto follow = [this] (double& smoothed, double target)
-    {
-        if (smoothed < 0.0)
-            smoothed = target;
-        else
-            smoothed = smoothed + (target - smoothed) * smoothingCoeff;
-    };
-
-    const double makeupTarget = controls.gain > 0.0 ? decibelsToGain (48.8416 * controls.gain - 22.6551) : 0.0;
-
-    follow (peakReductionSmoothed, controls.peakReduction);
-    follow (makeupSmoothed, makeupTarget);
-    follow (mixSmoothed, controls.mix);
+    return { 58.4532 * p * p - 129.1978 * p + 28.506, -0.38818320064406475, 5.54272849 };
 }
 
-// Rectified detector signal, the channels linked by their maximum.
-double RealtimeDSP::detect (const double* in) noexcept
+RealtimeDSP::KneeCurve RealtimeDSP::KneeCurve::limit (double p) noexcept
 {
-    double peak = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        double s = in[ch];
-        s = detectorLowShelf[ch].process (s);
-        s = detectorMidShelf[ch].process (s);
-        s = detectorSubShelf[ch].process (s);
-        s = emphasis[ch].process (s);
-        s = emphasisReturn[ch].process (s);
-        peak = std::max (peak, std::abs (s));
-    }
-    return peak;
+    const double slope = 0.31826 - 0.27501 * p;
+    const double factor = slope < 0.01 ? -0.495 : -0.5 * (1.0 - std::min (slope, 1.0));
+    return { 68.044 * p * p - 141.0137 * p + 32.6171, factor, 8.83694529 };
 }
 
-// The attack speeds up with the overshoot: 3 ms for a tiny one, about 0.11 ms at 6 dB.
-void RealtimeDSP::followEnvelope (double peak) noexcept
+double RealtimeDSP::KneeCurve::drive (double levelDb) const noexcept
 {
-    if (envelope <= envelopeRestThreshold)
-    {
-        envelope = peak;
-    }
-    else if (peak > envelope)
-    {
-        const double r = 10.0 * std::log10 (peak / envelope);
-        const double tau = 0.003 / (1.0 + std::pow (r, 3.0));
-        envelope = envelope + (peak - envelope) * onePoleCoeff (tau, sampleRate);
-    }
-    else
-    {
-        envelope = envelope + (peak - envelope) * envelopeReleaseCoeff;
-    }
+    const double x = levelDb - threshold;
+    return factor * (x + std::sqrt (x * x + knee));
 }
 
 double RealtimeDSP::compressDrive (double levelDb, double p) noexcept
 {
-    const double threshold = 58.4532 * p * p - 129.1978 * p + 28.506;
-    const double x = levelDb - threshold;
-    return -0.38818320064406475 * (x + std::sqrt (x * x + 5.54272849));
+    return KneeCurve::compress (p).drive (levelDb);
 }
 
 double RealtimeDSP::limitDrive (double levelDb, double p) noexcept
 {
-    const double threshold = 68.044 * p * p - 141.0137 * p + 32.6171;
-    const double x = levelDb - threshold;
-    const double slope = 0.31826 - 0.27501 * p;
-    const double factor = slope < 0.01 ? -0.495 : -0.5 * (1.0 - std::min (slope, 1.0));
-    return factor * (x + std::sqrt (x * x + 8.83694529));
+    return KneeCurve::limit (p).drive (levelDb);
 }
 
-double RealtimeDSP::gainComputerDrive (double levelDb) const noexcept
+// The three smoothers, and what follows from their values. Once a step leaves all three where they
+// were, further steps towards the same targets cannot move them either, so until the next block's
+// controls arrive there is nothing to do.
+void RealtimeDSP::smoothControls() noexcept
 {
+    if (smoothersSettled)
+        return;
+
+    const auto follow = [this] (double& smoothed, double target)
+    {
+        const double before = smoothed;
+        if (smoothed < 0.0)
+            smoothed = target;
+        else
+            smoothed = smoothed + (target - smoothed) * smoothingCoeff;
+        return smoothed == before;
+    };
+
+    const bool peakReductionHeld = follow (peakReductionSmoothed, controls.peakReduction);
+    const bool makeupHeld = follow (makeupSmoothed, makeupTarget);
+    const bool mixHeld = follow (mixSmoothed, controls.mix);
+    smoothersSettled = peakReductionHeld && makeupHeld && mixHeld;
+
     const double p = peakReductionSmoothed;
-    if (p <= controlActiveAbove)
-        return 0.0;
-    return controls.limit ? limitDrive (levelDb, p) : compressDrive (levelDb, p);
+    controlActive = p > controlActiveAbove;
+    kneeCurve = controls.limit ? KneeCurve::limit (p) : KneeCurve::compress (p);
+    mixClamped = std::clamp (mixSmoothed, 0.0, 1.0);
 }
 
-void RealtimeDSP::processSample (const double* rawIn, double* out) noexcept
+// Rectified detector signal, the channels linked by their maximum.
+inline double RealtimeDSP::detect (Pair in) noexcept
+{
+    Pair s = in;
+    s = detectorLowShelf.process (s);
+    s = detectorMidShelf.process (s);
+    s = detectorSubShelf.process (s);
+    if (! emphasisPassesThrough)
+    {
+        s = emphasis.process (s);
+        s = emphasisReturn.process (s);
+    }
+    return larger (abs (s));
+}
+
+// The envelope after one more frame of the detector's peak. The attack speeds up with the overshoot r
+// (dB): τ = 3 ms / (1 + r³), 3 ms for a tiny overshoot, about 0.11 ms at 6 dB; the release takes 0.2 ms.
+inline double RealtimeDSP::followEnvelope (double previous, double peak) const noexcept
+{
+    if (previous <= envelopeRestThreshold)
+        return peak;
+    if (peak > previous)
+        return envelopeAttack.next (previous, peak, 1.0 / peak);
+    return previous + (peak - previous) * envelopeReleaseCoeff;
+}
+
+// Step 1, frame after frame: the input made safe, the smoothed controls and the detector's peak. A NaN
+// or infinite sample is heard as silence: let into the filters, the envelope or the cell it would stay
+// there for good. Finite audio passes untouched.
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept
+{
+    const Pair in = finiteOrZero (raw);
+    r.in[i] = in;
+
+    if (writeControls)
+    {
+        smoothControls();
+        r.active[i] = controlActive ? 1.0 : 0.0;
+        r.threshold[i] = kneeCurve.threshold;
+        r.factor[i] = kneeCurve.factor;
+        r.makeup[i] = makeupSmoothed;
+        r.mix[i] = mixClamped;
+    }
+
+    r.peak[i] = detect (in);
+}
+
+// Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
+// and the cell's dynamic releases for that drive. A run of odd length works one slot past its end,
+// which the arrays always have. Several short loops rather than one long one: each frame's work is a
+// long chain, and short loops let many frames' chains run at once.
+void RealtimeDSP::driveRun (Run& r) noexcept
+{
+    // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
+    if (! r.anyActive)
+    {
+        const auto atRest = cell.dynamicReleasesFor (0.0);
+        for (int i = 0; i < r.length; ++i)
+        {
+            r.drive[i] = 0.0;
+            r.fastRelease[i] = atRest.fast;
+            r.slowRelease[i] = atRest.slow;
+        }
+        return;
+    }
+
+    for (int i = 0; i < r.length; i += 2)
+    {
+        const Pair detected = Pair::load (r.envelope + i);
+        const Pair levelDb = decibelsPerNeper * fastmath::log (atLeast (Pair::both (silenceFloor), detected * peakToLevel))
+                             + levelOffsetDb;
+        levelDb.store (r.drive + i);   // the level, until the next loop turns it into the drive
+    }
+
+    for (int i = 0; i < r.length; i += 2)
+    {
+        const Pair levelDb = Pair::load (r.drive + i);
+        const Pair x = levelDb - Pair::load (r.threshold + i);
+        const Pair drive = Pair::load (r.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
+        whereGreater (Pair::load (r.active + i), Pair::zero(), drive, Pair::zero()).store (r.drive + i);
+    }
+
+    // The releases' common factor, parked in slowRelease until the next loop replaces it.
+    for (int i = 0; i < r.length; i += 2)
+        cell.releaseSpeedUp (Pair::load (r.drive + i)).store (r.slowRelease + i);
+
+    for (int i = 0; i < r.length; i += 2)
+    {
+        Pair fast, slow;
+        cell.dynamicReleasesFor (Pair::load (r.drive + i), Pair::load (r.slowRelease + i), fast, slow);
+        fast.store (r.fastRelease + i);
+        slow.store (r.slowRelease + i);
+    }
+}
+
+// Step 3, frame after frame: the cell.
+inline void RealtimeDSP::cellFrame (Run& r, int i) noexcept
+{
+    r.cellGainDb[i] = cell.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
+}
+
+// Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
+// (only while peak reduction is above 3), the make-up gain and the mix.
+inline Pair RealtimeDSP::outputFrame (const Run& r, int i) noexcept
+{
+    const Pair in = r.in[i];
+
+    Pair wet = r.cellGain[i] * in;
+    if (r.active[i] > 0.0)
+        wet = outputHighPass.process (wet);
+    else
+        outputHighPass.clearHistory();
+
+    wet = r.makeup[i] * wet;
+    const double m = r.mix[i];
+    return (1.0 - m) * in + m * wet;
+}
+
+// Whether step 1 has to write the smoothed controls into this run, and the note that it need not next
+// time: once the smoothers have settled and a whole run holds their values, the run keeps them.
+inline bool RealtimeDSP::runNeedsControls (const Run& r) const noexcept
+{
+    return ! r.holdsSettledControls;
+}
+
+inline void RealtimeDSP::noteControlsWritten (Run& r, bool settledBefore) noexcept
+{
+    r.holdsSettledControls = settledBefore && r.length == runLength;
+    r.anyActive = std::any_of (r.active, r.active + r.length, [] (double a) { return a > 0.0; });
+}
+
+// The frames of a block go through the steps run by run. After the detector has been through a run,
+// its envelope follows frame after frame while step 3 works through the run before it: the envelope
+// and the cell are two chains of frames that do not wait for each other, so the processor keeps both
+// going at once. Step 4 for the previous run and step 2 for the current one follow. Every frame meets
+// every step in the same order as it would alone; only frames of different runs interleave.
+template <typename Input, typename Output>
+void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexcept
+{
+    Run* current = &runs[0];
+    Run* previous = nullptr;
+    int start = 0;
+    int previousStart = 0;
+
+    while (start < numFrames || previous != nullptr)
+    {
+        current->length = std::min (runLength, numFrames - start);
+        const int length = current->length;
+        const int previousLength = previous != nullptr ? previous->length : 0;
+        const bool writeControls = runNeedsControls (*current);
+        const bool settledBefore = smoothersSettled;
+
+        for (int i = 0; i < length; ++i)
+            detectFrame (*current, i, input (start + i), writeControls);
+
+        // The envelope is carried in a local through the run: it is the chain everything waits on, and a
+        // local need not go back to memory between frames. Its loop holds nothing else of this run, so a
+        // wrongly guessed attack or release throws little work away.
+        double detected = envelope;
+        for (int i = 0; i < std::max (length, previousLength); ++i)
+        {
+            if (i < length)
+            {
+                detected = followEnvelope (detected, current->peak[i]);
+                current->envelope[i] = detected;
+            }
+
+            if (i < previousLength)
+                cellFrame (*previous, i);
+        }
+
+        // The previous run's output: its cell gains two frames at a time, then frame by frame.
+        if (previous != nullptr)
+        {
+            for (int i = 0; i < previousLength; i += 2)
+                fastmath::exp (Pair::load (previous->cellGainDb + i) * nepersPerDecibel).store (previous->cellGain + i);
+
+            for (int i = 0; i < previousLength; ++i)
+                output (previousStart + i, outputFrame (*previous, i));
+        }
+
+        envelope = detected;
+        if (previous != nullptr)
+            cellGainDb = previous->cellGainDb[previousLength - 1];
+
+        previous = nullptr;
+        if (length > 0)
+        {
+            if (writeControls)
+                noteControlsWritten (*current, settledBefore);
+            driveRun (*current);
+            previous = current;
+            previousStart = start;
+            current = current == &runs[0] ? &runs[1] : &runs[0];
+            start += length;
+        }
+    }
+}
+
+void RealtimeDSP::processSample (const double* in, double* out) noexcept
 {
     if (controls.bypassed)
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            out[ch] = rawIn[ch];
+            out[ch] = in[ch];
         cellGainDb = 0.0;
         return;
     }
 
-    // A NaN or infinite sample is heard as silence: let into the filters, the envelope or the cell it
-    // would stay there for good. Finite audio passes untouched.
-    double in[maxChannels] {};
-    for (int ch = 0; ch < numChannels; ++ch)
-        in[ch] = std::isfinite (rawIn[ch]) ? rawIn[ch] : 0.0;
+    // A mono chain runs its second channel on silence, which leaves that channel's state at zero.
+    const bool stereo = numChannels == 2;
+    processRuns ([in, stereo] (int) { return Pair::of (in[0], stereo ? in[1] : 0.0); },
+                 [out, stereo] (int, Pair result)
+                 {
+                     out[0] = result.first();
+                     if (stereo)
+                         out[1] = result.second();
+                 },
+                 1);
+}
 
-    smoothControls();
+void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
+{
+    if (numFrames <= 0)
+        return;
 
-    followEnvelope (detect (in));
-    const double levelDb = 20.0 * std::log10 (std::max (silenceFloor, envelope * peakToLevel)) + levelOffsetDb;
-
-    cellGainDb = cell.process (gainComputerDrive (levelDb));
-    const double cellGain = decibelsToGain (cellGainDb);
-
-    const bool highPassActive = peakReductionSmoothed > controlActiveAbove;
-    const double m = std::clamp (mixSmoothed, 0.0, 1.0);
-
-    for (int ch = 0; ch < numChannels; ++ch)
+    // Bypassed, the block already holds its output.
+    if (controls.bypassed)
     {
-        double wet = cellGain * in[ch];
-        if (highPassActive)
-            wet = outputHighPass[ch].process (wet);
-        else
-            outputHighPass[ch].clearHistory();
+        cellGainDb = 0.0;
+        return;
+    }
 
-        wet = wet * makeupSmoothed;
-        out[ch] = (1.0 - m) * in[ch] + m * wet;
+    float* const left = audio[0];
+    if (numChannels == 2)
+    {
+        float* const right = audio[1];
+        processRuns ([left, right] (int i) { return Pair::of (left[i], right[i]); },
+                     [left, right] (int i, Pair result)
+                     {
+                         left[i] = (float) result.first();
+                         right[i] = (float) result.second();
+                     },
+                     numFrames);
+    }
+    else
+    {
+        processRuns ([left] (int i) { return Pair::of (left[i], 0.0); },
+                     [left] (int i, Pair result) { left[i] = (float) result.first(); },
+                     numFrames);
     }
 }
 

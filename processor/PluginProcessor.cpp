@@ -115,6 +115,29 @@ double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float
     return sum / count;
 }
 
+// A buffer whose channel count differs from the prepared chain's (a host that changes its mind without
+// preparing again, or no channels at all): the chain still runs once per frame on what there is; a
+// missing second input is silence and an output the chain does not make is written as silence.
+void BrimwoldAudioProcessor::processMismatchedChannels (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int usedChannels = std::min (numChannels, 2);
+    float* const* channels = buffer.getArrayOfWritePointers();
+
+    double in[2] {};
+    double out[2] {};
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        for (int ch = 0; ch < usedChannels; ++ch)
+            in[ch] = channels[ch][i];
+
+        dsp.processSample (in, out);
+
+        for (int ch = 0; ch < usedChannels; ++ch)
+            channels[ch][i] = (float) out[ch];
+    }
+}
+
 void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -129,22 +152,10 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     dsp.setControls (readControls());
 
-    double in[2] {};
-    double out[2] {};
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (numChannels >= 1)
-        {
-            in[0] = buffer.getSample (0, i);
-            if (numChannels != 1)
-                in[1] = buffer.getSample (1, i);
-        }
-
-        dsp.processSample (in, out);
-
-        for (int ch = 0; ch < usedChannels; ++ch)
-            buffer.setSample (ch, i, (float) out[ch]);
-    }
+    if (numChannels == dsp.getNumChannels())
+        dsp.process (buffer.getArrayOfWritePointers(), numSamples);
+    else
+        processMismatchedChannels (buffer);
 
     const float meterValue = meterRaw->load();
     const int code = meterModeCode (meterValue);

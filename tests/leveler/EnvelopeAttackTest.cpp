@@ -1,0 +1,60 @@
+#include "leveler/EnvelopeAttack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The envelope's attack is prepared as polynomials per sample rate; they must follow the formula
+// closely at every rate a host may use, over the whole range of overshoots they cover.
+TEST (EnvelopeAttack, PreparedCurveFollowsTheFormulaAtEveryRate)
+{
+    struct Row
+    {
+        double rate;
+        double maxRelativeError;
+    };
+    const Row rows[] { { 8000.0, 1.0e-11 }, { 22050.0, 3.0e-12 }, { 44100.0, 2.0e-12 }, { 48000.0, 2.0e-12 },
+                       { 88200.0, 1.0e-12 }, { 96000.0, 1.0e-12 }, { 192000.0, 1.0e-12 }, { 384000.0, 1.0e-12 } };
+
+    for (const auto& row : rows)
+    {
+        brenn::EnvelopeAttack attack;
+        attack.prepare (row.rate);
+
+        double worst = 0.0, worstY = 0.0;
+        for (double y = std::ldexp (1.0, -brenn::EnvelopeAttack::octaves); y < 1.0; y *= 1.0001)
+        {
+            const long double r = -10.0L * std::log10 ((long double) y);
+            const long double k = -std::expm1 (-(1.0L + r * r * r) / (0.003L * row.rate));
+            const auto exact = (double) (y + (1.0L - y) * k);
+            const double error = std::abs (attack.curve (y) / exact - 1.0);
+            if (error > worst)
+            {
+                worst = error;
+                worstY = y;
+            }
+        }
+        EXPECT_LT (worst, row.maxRelativeError) << row.rate << " Hz, worst at envelope/peak " << worstY;
+    }
+}
+
+TEST (EnvelopeAttack, StepsLikeTheFormulaInsideAndBeyondTheTable)
+{
+    brenn::EnvelopeAttack attack;
+    attack.prepare (48000.0);
+
+    struct Row
+    {
+        double envelope, peak;
+    };
+    // Tiny and huge overshoots; beyond 2^16 the formula itself is used.
+    const Row rows[] { { 0.999999, 1.0 }, { 0.5, 1.0 }, { 0.01, 0.9 }, { 1.0e-9, 1.0 }, { 2.0e-12, 3.0 } };
+    for (const auto& row : rows)
+    {
+        const double tableStep = attack.next (row.envelope, row.peak, 1.0 / row.peak);
+        const double formulaStep = attack.nextByFormula (row.envelope, row.peak);
+        EXPECT_NEAR (tableStep / formulaStep, 1.0, 1.0e-11) << row.envelope << " towards " << row.peak;
+        EXPECT_GT (tableStep, row.envelope);
+        EXPECT_LE (tableStep, row.peak * (1.0 + 1.0e-15));
+    }
+}

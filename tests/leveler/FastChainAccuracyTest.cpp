@@ -1,0 +1,329 @@
+#include "leveler/RealtimeDSP.h"
+#include "reference/ReferenceDSP.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+// The product's chain takes shortcuts for speed (approximated exp and log, work hoisted out of the
+// frame loop, both channels at once). Here it runs side by side with the plain reference chain on the
+// same material and must give the same gain to within a millionth of a dB on every frame, the same
+// output to within -120 dBFS, and exactly the input while bypassed.
+namespace
+{
+    constexpr double pi = 3.141592653589793;
+    constexpr double maxGainDifferenceDb = 1.0e-6;
+    constexpr double maxOutputDifference = 1.0e-6;   // -120 dBFS
+
+    // A small deterministic noise source, so every run sees the same material.
+    struct Noise
+    {
+        std::uint32_t seed;
+        double next()
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) * (1.0 / 16777216.0) * 2.0 - 1.0;
+        }
+    };
+
+    enum class Material { music, sweep, bursts, silence, loud, quietNoise };
+
+    struct SignalRow
+    {
+        const char* name;
+        Material material;
+        double seconds;
+    };
+
+    // Stereo test material as two planar channels.
+    std::vector<double> makeSignal (Material material, int frames, double rate, int channel)
+    {
+        std::vector<double> x ((size_t) frames);
+        Noise noise { 777u + (std::uint32_t) channel * 31u };
+        double pink = 0.0;
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const double t = i / rate;
+            double v = 0.0;
+            switch (material)
+            {
+                case Material::music:
+                {
+                    // A bass line, a chord with slow swells, drum-like hits of filtered noise every 250 ms
+                    // and a level that moves by 30 dB over a few seconds.
+                    pink = 0.97 * pink + 0.03 * noise.next();
+                    const double beat = std::fmod (t, 0.25);
+                    const double hit = std::exp (-beat * 40.0) * (channel == 0 ? 1.0 : 0.7);
+                    const double swell = std::pow (10.0, -1.5 * (0.5 + 0.5 * std::sin (2.0 * pi * 0.4 * t)));
+                    v = 0.4 * std::sin (2.0 * pi * 55.0 * t) * (0.6 + 0.4 * std::sin (2.0 * pi * 2.0 * t))
+                        + swell * (0.3 * std::sin (2.0 * pi * 220.0 * t) + 0.2 * std::sin (2.0 * pi * 277.2 * t + channel)
+                                   + 0.15 * std::sin (2.0 * pi * 3300.0 * t))
+                        + 3.0 * hit * pink;
+                    break;
+                }
+                case Material::sweep:
+                {
+                    // Logarithmic sweep 20 Hz to 20 kHz (below Nyquist at every rate used), -6 dBFS.
+                    const double f0 = 20.0, f1 = std::min (20000.0, 0.45 * rate), duration = frames / rate;
+                    const double k = std::log (f1 / f0);
+                    v = 0.5 * std::sin (2.0 * pi * f0 * duration / k * (std::exp (k * t / duration) - 1.0));
+                    break;
+                }
+                case Material::bursts:
+                {
+                    // 1 kHz bursts at rising levels with silence in between: hard attacks and full releases.
+                    const double period = 0.12;
+                    const int index = (int) (t / period);
+                    const bool on = std::fmod (t, period) < 0.03;
+                    v = on ? std::pow (10.0, (-40.0 + 8.0 * (index % 7)) / 20.0) * std::sin (2.0 * pi * 1000.0 * t) : 0.0;
+                    break;
+                }
+                case Material::silence:
+                    v = 0.0;
+                    break;
+                case Material::loud:
+                    // Noise far above full scale, as a badly gained track would arrive.
+                    v = 8.0 * noise.next();
+                    break;
+                case Material::quietNoise:
+                    // Noise near the detector's rest threshold.
+                    v = 1.0e-11 * noise.next();
+                    break;
+            }
+            x[(size_t) i] = v;
+        }
+        return x;
+    }
+
+    struct SettingRow
+    {
+        const char* name;
+        double peakReduction;
+        bool limit;
+        double hfEmphasis;
+        double mix = 1.0;
+        double gain = 0.49615478515625;
+        bool automate = false;   // controls move every block, bypass toggles now and then
+    };
+
+    brenn::RealtimeControls controlsFor (const SettingRow& row, int block)
+    {
+        brenn::RealtimeControls c;
+        c.peakReduction = row.peakReduction;
+        c.limit = row.limit;
+        c.hfEmphasis = row.hfEmphasis;
+        c.mix = row.mix;
+        c.gain = row.gain;
+        if (row.automate)
+        {
+            c.peakReduction = 0.5 + 0.5 * std::sin (block * 0.05);
+            c.hfEmphasis = (block / 7) % 3 == 0 ? 1.0 : 0.5 + 0.5 * std::sin (block * 0.13);   // 1: no emphasis
+            c.mix = 0.5 + 0.5 * std::cos (block * 0.07);
+            c.gain = 0.5 + 0.5 * std::sin (block * 0.021);
+            c.limit = (block / 17) % 2 == 1;
+            c.bypassed = block % 23 == 5;
+        }
+        return c;
+    }
+
+    struct Worst
+    {
+        double gainDb = 0.0;
+        double output = 0.0;
+    };
+}
+
+TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAndRates)
+{
+    const SignalRow signals[] {
+        { "music", Material::music, 2.0 },
+        { "sweep", Material::sweep, 1.0 },
+        { "bursts", Material::bursts, 1.0 },
+        { "silence", Material::silence, 0.3 },
+        { "loud noise", Material::loud, 0.5 },
+        { "quiet noise", Material::quietNoise, 0.3 },
+    };
+
+    const SettingRow settings[] {
+        { "defaults", 0.36, false, 1.0 },
+        { "compress 7, emphasis 100", 0.7, false, 0.0 },
+        { "compress 10, emphasis 50", 1.0, false, 0.5 },
+        { "compress 5, emphasis 37.5", 0.5, false, 0.625 },
+        { "limit 3.6, emphasis 12.5", 0.36, true, 0.875 },
+        { "limit 7, emphasis 75", 0.7, true, 0.25 },
+        { "limit 10, emphasis 100, gain 10", 1.0, true, 0.0, 1.0, 1.0 },
+        { "limit 8, emphasis 10, mix 30 %", 0.8, true, 0.9, 0.3 },
+        { "peak reduction 2: cell at rest", 0.2, false, 0.3 },
+        { "peak reduction exactly 3", 0.3, true, 1.0 },
+        { "gain 0, mix 50 %", 0.8, false, 1.0, 0.5, 0.0 },
+        { "automated controls and bypass", 0.5, false, 0.5, 1.0, 0.5, true },
+    };
+
+    const double rates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
+    constexpr int blockSize = 256;
+
+    Worst overall;
+    for (double rate : rates)
+    {
+        for (const auto& signal : signals)
+        {
+            const int frames = (int) (signal.seconds * rate);
+            const std::vector<double> input[2] { makeSignal (signal.material, frames, rate, 0),
+                                                 makeSignal (signal.material, frames, rate, 1) };
+
+            for (const auto& setting : settings)
+            {
+                brenn::RealtimeDSP fast;
+                brenn::reference::ReferenceDSP reference;
+                fast.prepare (rate, 2);
+                reference.prepare (rate, 2);
+
+                Worst worst;
+                int worstFrame = -1;
+                bool bypassExact = true;
+
+                for (int i = 0; i < frames; ++i)
+                {
+                    if (i % blockSize == 0)
+                    {
+                        const auto c = controlsFor (setting, i / blockSize);
+                        fast.setControls (c);
+                        reference.setControls (c);
+                    }
+
+                    const double in[2] { input[0][(size_t) i], input[1][(size_t) i] };
+                    double outFast[2] {}, outReference[2] {};
+                    fast.processSample (in, outFast);
+                    reference.processSample (in, outReference);
+
+                    const double gainDifference = std::abs (fast.getCellGainDb() - reference.getCellGainDb());
+                    const double outputDifference = std::max (std::abs (outFast[0] - outReference[0]),
+                                                              std::abs (outFast[1] - outReference[1]));
+                    if (gainDifference > worst.gainDb || outputDifference > worst.output)
+                        worstFrame = i;
+                    worst.gainDb = std::max (worst.gainDb, gainDifference);
+                    worst.output = std::max (worst.output, outputDifference);
+
+                    if (controlsFor (setting, i / blockSize).bypassed)
+                        bypassExact = bypassExact && outFast[0] == in[0] && outFast[1] == in[1]
+                                      && fast.getCellGainDb() == 0.0;
+                }
+
+                const auto row = ::testing::Message() << signal.name << ", " << setting.name << ", " << rate
+                                                      << " Hz (worst at frame " << worstFrame << ")";
+                EXPECT_LE (worst.gainDb, maxGainDifferenceDb) << row;
+                EXPECT_LE (worst.output, maxOutputDifference) << row;
+                EXPECT_TRUE (bypassExact) << row;
+
+                overall.gainDb = std::max (overall.gainDb, worst.gainDb);
+                overall.output = std::max (overall.output, worst.output);
+            }
+        }
+    }
+
+    std::printf ("fast chain against the reference: worst gain difference %.3g dB, worst output difference %.1f dBFS\n",
+                 overall.gainDb, overall.output > 0.0 ? 20.0 * std::log10 (overall.output) : -std::numeric_limits<double>::infinity());
+}
+
+// The plug-in hands the chain whole blocks of float channels; processSample takes one frame of doubles.
+// Both must give the same numbers: blocks of every awkward length, across the chain's internal runs,
+// with controls moving and bypass switching between blocks.
+TEST (FastChainAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
+{
+    struct Row
+    {
+        const char* name;
+        int channels;
+        std::vector<int> blockSizes;   // used in turn
+    };
+    const Row rows[] {
+        { "stereo, odd and run-straddling blocks", 2, { 1, 7, 63, 64, 65, 127, 128, 129, 333 } },
+        { "stereo, host-sized blocks", 2, { 32, 512, 4096 } },
+        { "mono", 1, { 5, 64, 100, 512 } },
+    };
+
+    constexpr double rate = 44100.0;
+    const int frames = 60000;
+    const SettingRow automated { "automated", 0.5, false, 0.5, 1.0, 0.5, true };
+
+    for (const auto& row : rows)
+    {
+        std::vector<float> audio[2];
+        for (int ch = 0; ch < 2; ++ch)
+            for (double x : makeSignal (Material::music, frames, rate, ch))
+                audio[ch].push_back ((float) x);
+
+        brenn::RealtimeDSP byBlock, byFrame;
+        byBlock.prepare (rate, row.channels);
+        byFrame.prepare (rate, row.channels);
+
+        int start = 0, block = 0;
+        while (start < frames)
+        {
+            const int n = std::min (row.blockSizes[(size_t) block % row.blockSizes.size()], frames - start);
+            const auto c = controlsFor (automated, block);
+            byBlock.setControls (c);
+            byFrame.setControls (c);
+
+            std::vector<float> expected[2];
+            for (int i = start; i < start + n; ++i)
+            {
+                const double in[2] { audio[0][(size_t) i], audio[1][(size_t) i] };
+                double out[2] {};
+                byFrame.processSample (in, out);
+                for (int ch = 0; ch < row.channels; ++ch)
+                    expected[ch].push_back ((float) out[ch]);
+            }
+
+            float* channels[2] { audio[0].data() + start, audio[1].data() + start };
+            byBlock.process (channels, n);
+
+            for (int ch = 0; ch < row.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (audio[ch][(size_t) (start + i)], expected[ch][(size_t) i])
+                        << row.name << ", channel " << ch << ", frame " << start + i << ", block " << block;
+            ASSERT_EQ (byBlock.getCellGainDb(), byFrame.getCellGainDb()) << row.name << ", block " << block;
+
+            start += n;
+            ++block;
+        }
+    }
+}
+
+TEST (FastChainAccuracy, MonoMatchesTheReference)
+{
+    constexpr double rate = 48000.0;
+    const int frames = 48000;
+    const auto input = makeSignal (Material::music, frames, rate, 0);
+
+    for (bool limit : { false, true })
+    {
+        brenn::RealtimeDSP fast;
+        brenn::reference::ReferenceDSP reference;
+        fast.prepare (rate, 1);
+        reference.prepare (rate, 1);
+        brenn::RealtimeControls c;
+        c.peakReduction = 0.8;
+        c.limit = limit;
+        c.hfEmphasis = 0.4;
+        fast.setControls (c);
+        reference.setControls (c);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const double in[2] { input[(size_t) i], 0.0 };
+            double outFast[2] {}, outReference[2] {};
+            fast.processSample (in, outFast);
+            reference.processSample (in, outReference);
+            ASSERT_NEAR (fast.getCellGainDb(), reference.getCellGainDb(), maxGainDifferenceDb) << "frame " << i;
+            ASSERT_NEAR (outFast[0], outReference[0], maxOutputDifference) << "frame " << i;
+        }
+        EXPECT_LT (fast.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
+    }
+}
