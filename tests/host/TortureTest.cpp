@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -52,7 +53,10 @@ namespace
             for (int ch = 0; ch < out.getNumChannels(); ++ch)
             {
                 const float y = out.getSample (ch, i);
-                if (std::fpclassify (y) == FP_SUBNORMAL)
+                // Bypass and power off hand the host's own samples back bit for bit, its denormals
+                // included; a denormal the plug-in made is a fault.
+                const bool passedThrough = ch < in.getNumChannels() && std::memcmp (&y, in.getReadPointer (ch) + i, sizeof (float)) == 0;
+                if (std::fpclassify (y) == FP_SUBNORMAL && ! passedThrough)
                     return "denormal output " + std::to_string (y) + " at sample " + std::to_string (i) + ", channel " + std::to_string (ch);
                 if (finiteInput && ! std::isfinite (y))
                     return "non-finite output at sample " + std::to_string (i) + ", channel " + std::to_string (ch) + " for a finite input";
