@@ -205,6 +205,25 @@ set(orvane_LV2_with3 [==[
         auto* forge = ports.forge.get();
         lv2_shared::SequenceFrame sequence { forge, (uint32_t) 0 };]==])
 
+# The LV2 wrapper writes the company's website and address as <> when they are unset, and a host resolves
+# <> to the metadata file itself: lilv then names dsp.ttl as the author's homepage and e-mail. Write them
+# only when set, and an address as a mailto: link.
+set(orvane_LV2_find4 [==[
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n"
+              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
+              "\t] ;\n"]==])
+set(orvane_LV2_with4 [==[
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n";
+
+        if (const String website { JucePlugin_ManufacturerWebsite }; website.isNotEmpty())
+            os << "\t\tfoaf:homepage <" << website << "> ;\n";
+
+        if (const String email { JucePlugin_ManufacturerEmail }; email.isNotEmpty())
+            os << "\t\tfoaf:mbox <" << (email.startsWith ("mailto:") ? email : "mailto:" + email) << "> ;\n";
+
+        os << "\t] ;\n"]==])
+
 function(orvane_mend_plugin_client format)
     set(target juce_audio_plugin_client_${format})
     if(NOT TARGET ${target})
