@@ -12,6 +12,9 @@ fuzz_seconds="${ORVANE_FUZZ_SECONDS:-60}"
 only="${ORVANE_SANITIZE_ONLY:-}"
 script_dir="$ORVANE_ROOT/scripts"
 
+# Runs a command in a folder, in a subshell so that the folder and any failure stay there.
+run_in() { ( cd "$1" && shift && "$@" ); }
+
 run_tests() {
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
         xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"
@@ -21,6 +24,13 @@ run_tests() {
 }
 
 step() { echo; echo "=== sanitize: $* ($(date +%T))"; }
+
+# A failing part does not stop the others: every part reports, and the command fails at the end.
+failed=()
+check() {
+    local name="$1"; shift
+    if ! "$@"; then failed+=("$name"); fi
+}
 
 # -O1 and line tables: readable reports at a fraction of a debug build's time and size.
 common=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,26 +51,25 @@ if [ -z "$only" ] || [ "$only" = asan ] || [ "$only" = fuzz ]; then
 
     if [ -z "$only" ] || [ "$only" = asan ]; then
         step "address and undefined behaviour: the whole suite"
-        ( cd "$ORVANE_BUILD" && run_tests )
+        check "address and undefined behaviour" run_in "$ORVANE_BUILD" run_tests
     fi
 
     if [ -z "$only" ] || [ "$only" = fuzz ]; then
         step "state fuzzer: $fuzz_seconds s"
-        (
-            cd "$ORVANE_BUILD"
-            rm -rf fuzz-seeds fuzz-corpus && mkdir -p fuzz-seeds fuzz-corpus
-            tests/fuzz/orvane_state_seeds fuzz-seeds
+        fuzz() {
             # New finds go to fuzz-corpus; a crash leaves its input in fuzz-artifacts and stops the run.
-            mkdir -p fuzz-artifacts
+            rm -rf fuzz-seeds fuzz-corpus fuzz-artifacts && mkdir -p fuzz-seeds fuzz-corpus fuzz-artifacts &&
+            tests/fuzz/orvane_state_seeds fuzz-seeds &&
             tests/fuzz/orvane_state_fuzzer -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
                 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=fuzz-artifacts/ fuzz-corpus fuzz-seeds
-        )
+        }
+        check "state fuzzer" run_in "$ORVANE_BUILD" fuzz
     fi
 fi
 
 # The cases where threads meet: the processor's own (state and parameters against audio, the realtime
 # checks) and the hosted formats with host threads, state and editor while audio runs.
-threaded_tests="ProcessorTest|Threads|RealtimeGuard"
+threaded_tests="ProcessorTest|Threads|RealtimeGuard|MessageManagerLock"
 
 if [ -z "$only" ] || [ "$only" = tsan ]; then
     ORVANE_BUILD="$ORVANE_ROOT/build-tsan"
@@ -69,7 +78,11 @@ if [ -z "$only" ] || [ "$only" = tsan ]; then
     orvane_build --target orvane_tests orvane_host_tests
 
     step "threads: the cases that run threads against audio"
-    ( cd "$ORVANE_BUILD" && run_tests -R "$threaded_tests" )
+    check "threads" run_in "$ORVANE_BUILD" run_tests -R "$threaded_tests"
 fi
 
+if [ ${#failed[@]} -gt 0 ]; then
+    step "FAILED: ${failed[*]}"
+    exit 1
+fi
 step "done"

@@ -174,7 +174,8 @@ TEST_F (Lv2Metadata, DeclaresTheParametersAsTheProcessorHasThem)
         const auto& range = parameter.getNormalisableRange();
         EXPECT_FLOAT_EQ (numberOf (node, minimum), range.start) << name;
         EXPECT_FLOAT_EQ (numberOf (node, maximum), range.end) << name;
-        EXPECT_NEAR (numberOf (node, defaultValue), parameter.convertFrom0to1 (parameter.getDefaultValue()), 1.0e-5f) << name;
+        // Exactly: a host starts from this default, and a state round trip must not seem to change it.
+        EXPECT_EQ (numberOf (node, defaultValue), parameter.convertFrom0to1 (parameter.getDefaultValue())) << name;
 
         // Choices and switches name every step; continuous parameters have no steps to name.
         std::map<float, std::string> points;

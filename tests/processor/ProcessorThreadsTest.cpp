@@ -90,11 +90,10 @@ TEST_F (ProcessorTest, StateAndAutomationFromOtherThreadsWhileAudioRuns)
     EXPECT_EQ (nonFiniteBlocks.load(), 0) << "of " << blocks.load() << " blocks";
     EXPECT_GT (stateTrips.load(), 0);
 
+    // A host may leave a switch between its steps; the saved state holds the step, so compare states.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     BrimwoldAudioProcessor other;
     other.setStateInformation (saved.getData(), (int) saved.getSize());
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (other.getParameters()[i]->getValue(), processor.getParameters()[i]->getValue())
-            << other.getParameters()[i]->getName (64);
+    EXPECT_EQ (badstate::stateOf (other), saved);
 }
