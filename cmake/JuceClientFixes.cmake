@@ -205,6 +205,47 @@ set(orvane_LV2_with3 [==[
         auto* forge = ports.forge.get();
         lv2_shared::SequenceFrame sequence { forge, (uint32_t) 0 };]==])
 
+# The LV2 wrapper writes the company's website and address as <> when they are unset, and a host resolves
+# <> to the metadata file itself: lilv then names dsp.ttl as the author's homepage and e-mail. Write them
+# only when set, and an address as a mailto: link.
+set(orvane_LV2_find4 [==[
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n"
+              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
+              "\t] ;\n"]==])
+set(orvane_LV2_with4 [==[
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n";
+
+        if (const String website { JucePlugin_ManufacturerWebsite }; website.isNotEmpty())
+            os << "\t\tfoaf:homepage <" << website << "> ;\n";
+
+        if (const String email { JucePlugin_ManufacturerEmail }; email.isNotEmpty())
+            os << "\t\tfoaf:mbox <" << (email.startsWith ("mailto:") ? email : "mailto:" + email) << "> ;\n";
+
+        os << "\t] ;\n"]==])
+
+# The LV2 wrapper writes the parameters' defaults, minima and maxima with six significant digits, so a
+# host that starts from the metadata's default (as the framework's own host does) gets another value
+# than the plug-in's: Gain's default 0.49615478515625 became 0.496155, and a state round trip then
+# "changed" it. Write every number with enough digits to read back as the same float.
+set(orvane_LV2_find5 [==[
+            os << "\tlv2:default " << defaultValue << " ;\n"
+                  "\tlv2:minimum " << min << " ;\n"
+                  "\tlv2:maximum " << max;
+]==])
+set(orvane_LV2_with5 [==[
+            const auto exact = [] (float v)
+            {
+                char text[32];
+                std::snprintf (text, sizeof text, "%.9g", (double) v);
+                return String (text);
+            };
+
+            os << "\tlv2:default " << exact (defaultValue) << " ;\n"
+                  "\tlv2:minimum " << exact (min) << " ;\n"
+                  "\tlv2:maximum " << exact (max);
+]==])
+
 function(orvane_mend_plugin_client format)
     set(target juce_audio_plugin_client_${format})
     if(NOT TARGET ${target})
@@ -246,3 +287,72 @@ endfunction()
 
 orvane_mend_plugin_client(VST3)
 orvane_mend_plugin_client(LV2)
+
+# The framework's message-manager lock, when taken on the message thread itself, is had at once without
+# a blocking message; its exit() then does nothing, so the entry mutex taken on the way in stays held and
+# is destroyed locked (undefined behaviour; another thread can never take that lock again). Seen by the
+# thread sanitizer on every VST3 instantiation, whose wrapper takes this lock on the message thread.
+set(orvane_events_find0 [==[
+    const auto result = tryAcquire (lockIsMandatory);
+
+    if (! result)
+        entryMutex.exit();
+]==])
+set(orvane_events_with0 [==[
+    const auto result = tryAcquire (lockIsMandatory);
+
+    // Had on the message thread itself, the lock needs no blocking message and exit() leaves the entry
+    // mutex alone: release it here, or it stays held and is destroyed locked.
+    if (! result || blockingMessage == nullptr)
+        entryMutex.exit();
+]==])
+
+# Mends one source file of a module that its unity file includes: the unity file is compiled from a copy
+# whose includes point into the module, except for the mended file.
+function(orvane_mend_module module file)
+    set(target juce_${module})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    set(mended_sources)
+    foreach(source IN LISTS sources)
+        get_filename_component(name "${source}" NAME)
+        if(NOT name STREQUAL "juce_${module}.cpp")
+            list(APPEND mended_sources "${source}")
+            continue()
+        endif()
+
+        get_filename_component(module_dir "${source}" DIRECTORY)
+        file(READ "${module_dir}/${file}" text)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        set(i 0)
+        while(DEFINED orvane_${module}_find${i})
+            string(FIND "${text}" "${orvane_${module}_find${i}}" first)
+            string(FIND "${text}" "${orvane_${module}_find${i}}" final REVERSE)
+            if(first EQUAL -1 OR NOT first EQUAL final)
+                message(FATAL_ERROR "The framework's ${module}/${file} differs from the one "
+                                    "cmake/JuceClientFixes.cmake mends (edit ${i}): review the edits for this version.")
+            endif()
+            string(REPLACE "${orvane_${module}_find${i}}" "${orvane_${module}_with${i}}" text "${text}")
+            math(EXPR i "${i} + 1")
+        endwhile()
+
+        set(mended_dir "${CMAKE_BINARY_DIR}/juce-mended/${module}")
+        file(WRITE "${mended_dir}/${file}.new" "${text}")
+        configure_file("${mended_dir}/${file}.new" "${mended_dir}/${file}" COPYONLY)
+
+        file(READ "${source}" unity)
+        string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${module_dir}/\\1\"" unity "${unity}")
+        string(REPLACE "#include \"${module_dir}/${file}\"" "#include \"${mended_dir}/${file}\"" unity "${unity}")
+        file(WRITE "${mended_dir}/${name}.new" "${unity}")
+        configure_file("${mended_dir}/${name}.new" "${mended_dir}/${name}" COPYONLY)
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" "${module_dir}/${file}")
+        list(APPEND mended_sources "${mended_dir}/${name}")
+    endforeach()
+
+    set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${mended_sources}")
+endfunction()
+
+orvane_mend_module(events messages/juce_MessageManager.cpp)

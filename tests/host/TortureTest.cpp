@@ -406,9 +406,12 @@ namespace
                 audioDone = true;
             });
 
-            std::thread automation ([&]
+            // Drawn here, before the thread starts: the message thread keeps drawing from the same
+            // generator, and a draw from both threads would race and make the seed repeat nothing.
+            const auto automationSeed = (std::uint64_t) generator.integer (0, 1 << 30);
+            std::thread automation ([&, automationSeed]
             {
-                Generator values (generator.integer (0, 1 << 30));
+                Generator values (automationSeed);
                 long nextMark = 0;
                 while (! audioDone.load())
                 {

@@ -19,7 +19,7 @@ ScopedRealtimeGuard::~ScopedRealtimeGuard() { --guardDepth; }
 long ScopedRealtimeGuard::allocations() const { return allocationCount - allocationsAtStart; }
 long ScopedRealtimeGuard::locks() const { return lockCount - locksAtStart; }
 
-#if defined(__linux__) && defined(__GLIBC__) && ! defined(ORVANE_SANITIZED)
+#if defined(__linux__) && defined(__GLIBC__)
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -64,14 +64,9 @@ namespace
     }
 }
 
-extern "C"
+namespace
 {
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-
-    static void noteAllocation()
+    void noteAllocation()
     {
         if (guardDepth > 0 && ! walkingStack && calledFromWatchedCode())
         {
@@ -80,6 +75,48 @@ extern "C"
                 __builtin_trap();
         }
     }
+
+    void noteLock()
+    {
+        if (guardDepth > 0)
+            ++lockCount;
+    }
+}
+
+#if defined(ORVANE_SANITIZED)
+
+// The sanitizer owns malloc and pthread_mutex_lock: it tells about allocations through its hooks, and
+// a lock is counted on the way to its own interceptor, which must still see every lock.
+#include <sanitizer/allocator_interface.h>
+
+extern "C"
+{
+    int __interceptor_pthread_mutex_lock (pthread_mutex_t*);
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        noteLock();
+        return __interceptor_pthread_mutex_lock (mutex);
+    }
+}
+
+namespace
+{
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (
+        [] (const volatile void*, std::size_t) { noteAllocation(); },
+        [] (const volatile void*) {});
+}
+
+bool ScopedRealtimeGuard::isAvailable() { return hooksInstalled != 0; }
+
+#else
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
 
     void* malloc (std::size_t size)
     {
@@ -124,8 +161,7 @@ extern "C"
 
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
-        if (guardDepth > 0)
-            ++lockCount;
+        noteLock();
         if (realMutexLock == nullptr)
             realMutexLock = (MutexFunction) dlsym (RTLD_NEXT, "pthread_mutex_lock");
         return realMutexLock (mutex);
@@ -133,6 +169,9 @@ extern "C"
 }
 
 bool ScopedRealtimeGuard::isAvailable() { return true; }
+
+#endif
+
 
 int ScopedRealtimeGuard::countOnlyCallsFrom (const char* pathFragment)
 {

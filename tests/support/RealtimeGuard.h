@@ -2,7 +2,8 @@
 
 // Counts what a real-time thread must never do, on the current thread only, while a guard is alive:
 // heap allocations (every malloc-family call, which operator new goes through) and mutex locks. The
-// test executable interposes those C library functions to feed it.
+// test executable interposes those C library functions to feed it; in sanitized builds the sanitizer's
+// allocation hooks and lock interceptor do.
 class ScopedRealtimeGuard
 {
 public:
@@ -12,7 +13,7 @@ public:
     long allocations() const;
     long locks() const;
 
-    // False where a sanitizer owns the allocator and the counting hooks are left out.
+    // False where the platform offers no way to count.
     static bool isAvailable();
 
     // From now on, counts only allocations with code of the loaded libraries whose path contains
