@@ -8,9 +8,7 @@
 
 // The plug-in formats a host can load Orvane through, and how each one differs as a host sees it.
 // LV2 lists parameters in its own order and has fixed ports, so it offers the stereo layout only; its
-// host owns the bypass through the "enabled" port, which outranks a restored or automated bypass value;
-// and its metadata gives defaults as six-digit text, which its host may hand back on a restore (gain's
-// default 0.49615478515625 comes back as 0.496155: the same "5.0" on screen).
+// host owns the bypass through the "enabled" port, which outranks a restored or automated bypass value.
 struct HostedFormat
 {
     const char* name;
@@ -18,11 +16,10 @@ struct HostedFormat
     bool keepsParameterOrder;
     bool offersMono;
     bool hostOwnsBypass;
-    float recallTolerance;
 };
 
-inline const HostedFormat hostedFormats[] { { "VST3", ORVANE_VST3_BUNDLE, true, true, false, 0.0f },
-                                            { "LV2", ORVANE_LV2_BUNDLE, false, false, true, 1.0e-6f } };
+inline const HostedFormat hostedFormats[] { { "VST3", ORVANE_VST3_BUNDLE, true, true, false },
+                                            { "LV2", ORVANE_LV2_BUNDLE, false, false, true } };
 
 inline void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 

@@ -297,8 +297,7 @@ namespace
                 {
                     const bool hostMovedBypass = i == bypass && hostTouchedBypass;
                     if (! hostMovedBypass)
-                        EXPECT_NEAR (now[(size_t) i], savedValues[(size_t) i], rig.format.recallTolerance)
-                            << at << ": " << orvaneParameterNames[i] << " was not recalled";
+                        EXPECT_EQ (now[(size_t) i], savedValues[(size_t) i]) << at << ": " << orvaneParameterNames[i] << " was not recalled";
                 }
                 recallPending = false;
             }
