@@ -66,6 +66,42 @@ namespace
         return false;
     }
 
+    // Well-formed UTF-8, strictly: every lead byte followed by exactly its continuation bytes, no
+    // overlong forms, surrogates or values past U+10FFFF. The framework's own check lets a lead byte
+    // followed by another lead byte through, and its decoder then steps over the terminating zero.
+    bool isStrictUtf8 (const std::string& text)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+        const auto* end = p + text.size();
+        while (p < end)
+        {
+            const unsigned char c = *p++;
+            if (c < 0x80)
+                continue;
+
+            int extra = 0;
+            juce::uint32 code = 0, minimum = 0;
+            if ((c & 0xe0) == 0xc0)      { extra = 1; code = c & 0x1fu; minimum = 0x80; }
+            else if ((c & 0xf0) == 0xe0) { extra = 2; code = c & 0x0fu; minimum = 0x800; }
+            else if ((c & 0xf8) == 0xf0) { extra = 3; code = c & 0x07u; minimum = 0x10000; }
+            else                         return false;
+
+            if (end - p < extra)
+                return false;
+            for (int i = 0; i < extra; ++i)
+            {
+                if ((p[i] & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (p[i] & 0x3fu);
+            }
+            p += extra;
+
+            if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+        }
+        return true;
+    }
+
     bool parseFinite (const juce::String& text, double& result)
     {
         const auto s = text.trim().toStdString();
@@ -100,8 +136,7 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
     while (! text.empty() && text.back() == '\0')
         text.pop_back();
 
-    if (text.empty() || ! juce::CharPointer_UTF8::isValidString (text.c_str(), (int) text.size())
-        || text.find ('\0') != std::string::npos)
+    if (text.empty() || ! isStrictUtf8 (text) || text.find ('\0') != std::string::npos)
         return {};
 
     if (containsIgnoringCase (text, "<!DOCTYPE") || containsIgnoringCase (text, "<!ENTITY") || nestsDeeperThan (text, maxNesting))

@@ -81,6 +81,10 @@ namespace badstate
 
         const auto truncated = [&] (size_t bytes) { return juce::MemoryBlock (canonical.getData(), bytes); };
         const auto badUtf8 = wrapBytes (state (param ("gain", "0.25")).toStdString() + "\xf0");
+        // Found by the state fuzzer: a lead byte followed by another lead byte, cut off at the end,
+        // walked the framework's decoder past the text's terminating zero.
+        const auto leadAfterLead = wrapBytes ("<?xml version=\"1.0\"?><BrimwoldState><PARAM i" + std::string (40, '\xd7')
+                                              + "d=\"meter\" value=\"1\"/></BrimwoldState>");
         auto liesAboutLength = wrap (state (param ("gain", "0.25")));
         const juce::uint32 hugeLength = 0x7fffffff;
         liesAboutLength.copyFrom (&hugeLength, 4, 4);
@@ -96,6 +100,7 @@ namespace badstate
             { "another root", wrap ("<SomeoneElsesState><PARAM id=\"gain\" value=\"0.1\"/></SomeoneElsesState>"), {} },
             { "a length far beyond the data", liesAboutLength, {} },
             { "invalid UTF-8 at the very end", badUtf8, {} },
+            { "a UTF-8 lead byte followed by another", leadAfterLead, {} },
             { "a self-referencing entity", wrap ("<!DOCTYPE s [<!ENTITY a \"&a;&a;\">]><BrimwoldState><PARAM id=\"gain\" value=\"&a;\"/></BrimwoldState>"), {} },
             { "deep nesting", wrapBytes (deep), {} },
             { "a huge blob", wrapBytes (huge), {} },
