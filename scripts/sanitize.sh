@@ -58,10 +58,11 @@ if [ -z "$only" ] || [ "$only" = asan ] || [ "$only" = fuzz ]; then
         step "state fuzzer: $fuzz_seconds s"
         fuzz() {
             # New finds go to fuzz-corpus; a crash leaves its input in fuzz-artifacts and stops the run.
+            # Earlier finds (tests/fuzz/found) are replayed first with the seeds.
             rm -rf fuzz-seeds fuzz-corpus fuzz-artifacts && mkdir -p fuzz-seeds fuzz-corpus fuzz-artifacts &&
             tests/fuzz/orvane_state_seeds fuzz-seeds &&
             tests/fuzz/orvane_state_fuzzer -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 \
-                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=fuzz-artifacts/ fuzz-corpus fuzz-seeds
+                -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=fuzz-artifacts/ fuzz-corpus fuzz-seeds "$ORVANE_ROOT/tests/fuzz/found"
         }
         check "state fuzzer" run_in "$ORVANE_BUILD" fuzz
     fi

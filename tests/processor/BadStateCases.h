@@ -101,6 +101,10 @@ namespace badstate
             { "a length far beyond the data", liesAboutLength, {} },
             { "invalid UTF-8 at the very end", badUtf8, {} },
             { "a UTF-8 lead byte followed by another", leadAfterLead, {} },
+            // Found by the state fuzzer: the framework's reader went round for ever on an instruction
+            // followed by text inside an element.
+            { "a processing instruction followed by text", wrap (state (param ("gain", "0.25") + "<?note?>words")), { { gain, 0.25f } } },
+            { "an unterminated processing instruction in text", wrap (state (param ("gain", "0.25") + "words<?note")), {} },
             { "a self-referencing entity", wrap ("<!DOCTYPE s [<!ENTITY a \"&a;&a;\">]><BrimwoldState><PARAM id=\"gain\" value=\"&a;\"/></BrimwoldState>"), {} },
             { "deep nesting", wrapBytes (deep), {} },
             { "a huge blob", wrapBytes (huge), {} },
