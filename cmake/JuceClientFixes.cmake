@@ -246,6 +246,30 @@ set(orvane_LV2_with5 [==[
                   "\tlv2:maximum " << exact (max);
 ]==])
 
+# On Linux the LV2 wrapper runs the processor's timers on a message thread of its own, but the host
+# destroys the instance on a thread of the host's: the processor's timers could be started on the one
+# while the other stops them in its destructor (a data race the thread sanitizer showed with the editor
+# cycling). Delete the processor under the message manager's lock, as the VST3 wrapper does.
+set(orvane_LV2_find6 [==[
+    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
+]==])
+set(orvane_LV2_with6 [==[
+   #if JUCE_LINUX || JUCE_BSD
+    struct MessageManagerLockedDeleter
+    {
+        void operator() (AudioProcessor* object) const noexcept
+        {
+            const MessageManagerLock mmLock;
+            delete object;
+        }
+    };
+
+    std::unique_ptr<AudioProcessor, MessageManagerLockedDeleter> processor { createProcessorInstance().release() };
+   #else
+    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
+   #endif
+]==])
+
 function(orvane_mend_plugin_client format)
     set(target juce_audio_plugin_client_${format})
     if(NOT TARGET ${target})
