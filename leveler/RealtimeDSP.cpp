@@ -2,6 +2,7 @@
 
 #include "leveler/EmphasisCurves.h"
 #include "leveler/FastMath.h"
+#include "leveler/HotPath.h"
 #include "leveler/OnePole.h"
 
 #include <algorithm>
@@ -393,6 +394,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
     }
 }
 
+BRENN_HOT_PATH
 void RealtimeDSP::processSample (const double* in, double* out) noexcept
 {
     if (controls.bypassed)
@@ -415,6 +417,7 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
                  1);
 }
 
+BRENN_HOT_PATH
 void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
 {
     if (numFrames <= 0)
