@@ -1,6 +1,7 @@
 #pragma once
 
 #include "leveler/Pair.h"
+#include "leveler/Quad.h"
 
 #include <cstdint>
 #include <cstring>
@@ -199,7 +200,30 @@ inline Pair log (Pair x) noexcept { return Pair::of (log (x.first()), log (x.sec
 
 #endif
 
-// 1 - e^-x for x >= 0: a one-pole coefficient, for one value or a Pair. Small x, as the cell's
+// The same on four values. e^x on four is needed only off the usual path, so it goes by Pairs.
+inline Quad exp (Quad x) noexcept { return Quad::of (exp (x.low()), exp (x.high())); }
+
+#if BRENN_QUAD_VECTORS
+
+inline Quad log (Quad x) noexcept
+{
+    using namespace detail;
+    const Quad::Bits b = x.bits();
+    const Quad e = Quad::fromBits ((b >> 52) | Quad::splat (0x4330000000000000)) - (0x1p52 + 1023.0);
+    const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
+    const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
+
+    const Quad r = m * Quad::lookUp (tables.inverseCentre, slice) - 1.0;
+    return e * ln2High + ((e * ln2Low + Quad::lookUp (tables.logCentre, slice)) + logSeriesNearOne (r));
+}
+
+#else
+
+inline Quad log (Quad x) noexcept { return Quad::of (log (x.low()), log (x.high())); }
+
+#endif
+
+// 1 - e^-x for x >= 0: a one-pole coefficient, for one value, a Pair or a Quad. Small x, as the cell's
 // releases give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13
 // there, below 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
 template <typename Value>

@@ -77,6 +77,24 @@ public:
     Pair operator() (Pair x) const noexcept { return Pair::of ((*this) (x.first()), (*this) (x.second())); }
 #endif
 
+#if BRENN_QUAD_VECTORS
+    Quad operator() (Quad x) const noexcept
+    {
+        using namespace detail;
+        const Quad::Bits b = x.bits();
+        const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
+        const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
+        const Quad r = m * Quad::lookUp (tables.inverseCentre, slice) - 1.0;
+
+        const Quad::Bits biasedExponents = b >> 52;
+        const Quad::Bits slots = { (std::uint64_t) exponentSlot ((int) biasedExponents[0]), (std::uint64_t) exponentSlot ((int) biasedExponents[1]),
+                                   (std::uint64_t) exponentSlot ((int) biasedExponents[2]), (std::uint64_t) exponentSlot ((int) biasedExponents[3]) };
+        return (Quad::lookUp (ofTwoToThe, slots) * Quad::lookUp (ofCentre, slice)) * binomialSeries (r);
+    }
+#else
+    Quad operator() (Quad x) const noexcept { return Quad::of ((*this) (x.low()), (*this) (x.high())); }
+#endif
+
 private:
     static constexpr int exponentRange = 256;
     static constexpr int seriesTerms = 6;

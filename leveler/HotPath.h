@@ -20,3 +20,17 @@
 #else
     #define BRENN_HOT_PATH __attribute__ ((target_clones ("arch=x86-64-v3", "default"), flatten))
 #endif
+
+namespace brenn
+{
+    // Whether the processor runs the AVX2 copy, where four doubles fit one instruction; the other copy
+    // works in twos, which it does better with code written for pairs.
+    inline bool hotPathHasWideVectors() noexcept
+    {
+       #if BRENN_SINGLE_PATH
+        return false;
+       #else
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+       #endif
+    }
+}

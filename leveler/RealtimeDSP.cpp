@@ -57,6 +57,7 @@ void RealtimeDSP::prepare (double newSampleRate, int channels) noexcept
 
     envelopeReleaseCoeff = onePoleCoeff (0.0002, sampleRate);
     envelopeAttack.prepare (sampleRate);
+    quadLanes = hotPathHasWideVectors();
     smoothingCoeff = onePoleCoeff (0.02, sampleRate);
 
     envelope = 0.0;
@@ -242,12 +243,24 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
     r.peak[i] = detect (in);
 }
 
-// Step 2, each frame on its own, two frames at a time: the detector level, the gain computer's drive
-// and the cell's dynamic releases for that drive. A run of odd length works one slot past its end,
-// which the arrays always have. Several short loops rather than one long one: each frame's work is a
-// long chain, and short loops let many frames' chains run at once.
+// Step 2, each frame on its own, two or four frames at a time: the detector level, the gain computer's
+// drive and the cell's dynamic releases for that drive. A run whose length is not a multiple of that
+// works up to three slots past its end, which the arrays always have. Several short loops rather than
+// one long one: each frame's work is a long chain, and short loops let many frames' chains run at once.
 void RealtimeDSP::driveRun (Run& r) noexcept
 {
+    if (quadLanes)
+        driveRunIn<Quad> (r);
+    else
+        driveRunIn<Pair> (r);
+}
+
+template <typename Lanes>
+void RealtimeDSP::driveRunIn (Run& r) noexcept
+{
+    constexpr int lanes = sizeof (Lanes) / sizeof (double);
+    static_assert (runLength % lanes == 0, "runs are worked a whole number of lanes at a time");
+
     // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
     if (! r.anyActive)
     {
@@ -261,30 +274,30 @@ void RealtimeDSP::driveRun (Run& r) noexcept
         return;
     }
 
-    for (int i = 0; i < r.length; i += 2)
+    for (int i = 0; i < r.length; i += lanes)
     {
-        const Pair detected = Pair::load (r.envelope + i);
-        const Pair levelDb = decibelsPerNeper * fastmath::log (atLeast (Pair::both (silenceFloor), detected * peakToLevel))
+        const Lanes detected = Lanes::load (r.envelope + i);
+        const Lanes levelDb = decibelsPerNeper * fastmath::log (atLeast (Lanes::both (silenceFloor), detected * peakToLevel))
                              + levelOffsetDb;
         levelDb.store (r.drive + i);   // the level, until the next loop turns it into the drive
     }
 
-    for (int i = 0; i < r.length; i += 2)
+    for (int i = 0; i < r.length; i += lanes)
     {
-        const Pair levelDb = Pair::load (r.drive + i);
-        const Pair x = levelDb - Pair::load (r.threshold + i);
-        const Pair drive = Pair::load (r.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
-        whereGreater (Pair::load (r.active + i), Pair::zero(), drive, Pair::zero()).store (r.drive + i);
+        const Lanes levelDb = Lanes::load (r.drive + i);
+        const Lanes x = levelDb - Lanes::load (r.threshold + i);
+        const Lanes drive = Lanes::load (r.factor + i) * (x + sqrt (x * x + kneeCurve.knee));
+        whereGreater (Lanes::load (r.active + i), Lanes::zero(), drive, Lanes::zero()).store (r.drive + i);
     }
 
     // The releases' common factor, parked in slowRelease until the next loop replaces it.
-    for (int i = 0; i < r.length; i += 2)
-        cell.releaseSpeedUp (Pair::load (r.drive + i)).store (r.slowRelease + i);
+    for (int i = 0; i < r.length; i += lanes)
+        cell.releaseSpeedUp (Lanes::load (r.drive + i)).store (r.slowRelease + i);
 
-    for (int i = 0; i < r.length; i += 2)
+    for (int i = 0; i < r.length; i += lanes)
     {
-        Pair fast, slow;
-        cell.dynamicReleasesFor (Pair::load (r.drive + i), Pair::load (r.slowRelease + i), fast, slow);
+        Lanes fast, slow;
+        cell.dynamicReleasesFor (Lanes::load (r.drive + i), Lanes::load (r.slowRelease + i), fast, slow);
         fast.store (r.fastRelease + i);
         slow.store (r.slowRelease + i);
     }

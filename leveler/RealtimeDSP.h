@@ -99,6 +99,8 @@ private:
     void processRuns (Input input, Output output, int numFrames) noexcept;
     void detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept;
     void driveRun (Run& r) noexcept;
+    template <typename Lanes>
+    void driveRunIn (Run& r) noexcept;
     void cellFrame (Run& r, int i) noexcept;
     Pair outputFrame (const Run& r, int i) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
@@ -135,6 +137,7 @@ private:
     double mixClamped = 1.0;
 
     EnvelopeAttack envelopeAttack;
+    bool quadLanes = false;   // step 2 four frames at a time: the processor has AVX2, see HotPath.h
 
     Run runs[2] {};   // one in step 1 while the one before it is in step 3
 };
