@@ -197,16 +197,16 @@ void RealtimeDSP::smoothControls() noexcept
 }
 
 // Rectified detector signal, the channels linked by their maximum.
-inline double RealtimeDSP::detect (Pair in) noexcept
+inline double RealtimeDSP::detect (Pair in, DetectorSections& sections) const noexcept
 {
     Pair s = in;
-    s = detectorLowShelf.process (s);
-    s = detectorMidShelf.process (s);
-    s = detectorSubShelf.process (s);
+    s = sections.lowShelf.process (s);
+    s = sections.midShelf.process (s);
+    s = sections.subShelf.process (s);
     if (! emphasisPassesThrough)
     {
-        s = emphasis.process (s);
-        s = emphasisReturn.process (s);
+        s = sections.emphasis.process (s);
+        s = sections.emphasisReturn.process (s);
     }
     return larger (abs (s));
 }
@@ -225,7 +225,7 @@ inline double RealtimeDSP::followEnvelope (double previous, double peak) const n
 // Step 1, frame after frame: the input made safe, the smoothed controls and the detector's peak. A NaN
 // or infinite sample is heard as silence: let into the filters, the envelope or the cell it would stay
 // there for good. Finite audio passes untouched.
-inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls, DetectorSections& sections) noexcept
 {
     const Pair in = finiteOrZero (raw);
     r.in[i] = in;
@@ -240,7 +240,7 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
         r.mix[i] = mixClamped;
     }
 
-    r.peak[i] = detect (in);
+    r.peak[i] = detect (in, sections);
 }
 
 // Step 2, each frame on its own, two or four frames at a time: the detector level, the gain computer's
@@ -304,22 +304,22 @@ void RealtimeDSP::driveRunIn (Run& r) noexcept
 }
 
 // Step 3, frame after frame: the cell.
-inline void RealtimeDSP::cellFrame (Run& r, int i) noexcept
+inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept
 {
-    r.cellGainDb[i] = cell.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
+    r.cellGainDb[i] = cellInRun.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
 }
 
 // Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
 // (only while peak reduction is above 3), the make-up gain and the mix.
-inline Pair RealtimeDSP::outputFrame (const Run& r, int i) noexcept
+inline Pair RealtimeDSP::outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
 {
     const Pair in = r.in[i];
 
     Pair wet = r.cellGain[i] * in;
     if (r.active[i] > 0.0)
-        wet = outputHighPass.process (wet);
+        wet = highPass.process (wet);
     else
-        outputHighPass.clearHistory();
+        highPass.clearHistory();
 
     wet = r.makeup[i] * wet;
     const double m = r.mix[i];
@@ -360,13 +360,20 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         const bool writeControls = runNeedsControls (*current);
         const bool settledBefore = smoothersSettled;
 
+        DetectorSections sections { detectorLowShelf, detectorMidShelf, detectorSubShelf, emphasis, emphasisReturn };
         for (int i = 0; i < length; ++i)
-            detectFrame (*current, i, input (start + i), writeControls);
+            detectFrame (*current, i, input (start + i), writeControls, sections);
+        detectorLowShelf = sections.lowShelf;
+        detectorMidShelf = sections.midShelf;
+        detectorSubShelf = sections.subShelf;
+        emphasis = sections.emphasis;
+        emphasisReturn = sections.emphasisReturn;
 
         // The envelope is carried in a local through the run: it is the chain everything waits on, and a
         // local need not go back to memory between frames. Its loop holds nothing else of this run, so a
         // wrongly guessed attack or release throws little work away.
         double detected = envelope;
+        OptoCellDSP cellInRun = cell;
         for (int i = 0; i < std::max (length, previousLength); ++i)
         {
             if (i < length)
@@ -376,8 +383,9 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
             }
 
             if (i < previousLength)
-                cellFrame (*previous, i);
+                cellFrame (*previous, i, cellInRun);
         }
+        cell = cellInRun;
 
         // The previous run's output: its cell gains two frames at a time, then frame by frame.
         if (previous != nullptr)
@@ -385,8 +393,10 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
             for (int i = 0; i < previousLength; i += 2)
                 fastmath::exp (Pair::load (previous->cellGainDb + i) * nepersPerDecibel).store (previous->cellGain + i);
 
+            StereoSection highPass = outputHighPass;
             for (int i = 0; i < previousLength; ++i)
-                output (previousStart + i, outputFrame (*previous, i));
+                output (previousStart + i, outputFrame (*previous, i, highPass));
+            outputHighPass = highPass;
         }
 
         envelope = detected;

@@ -97,16 +97,24 @@ private:
 
     template <typename Input, typename Output>
     void processRuns (Input input, Output output, int numFrames) noexcept;
-    void detectFrame (Run& r, int i, Pair raw, bool writeControls) noexcept;
+    // The filters' histories and the cell are carried through a run in local copies, as the envelope
+    // is: a member written on one frame and read on the next would make each frame wait for the memory
+    // round trip, since the run's arrays live in the same object and might be the same memory.
+    struct DetectorSections
+    {
+        StereoSection lowShelf, midShelf, subShelf, emphasis, emphasisReturn;
+    };
+
+    void detectFrame (Run& r, int i, Pair raw, bool writeControls, DetectorSections& sections) noexcept;
     void driveRun (Run& r) noexcept;
     template <typename Lanes>
     void driveRunIn (Run& r) noexcept;
-    void cellFrame (Run& r, int i) noexcept;
-    Pair outputFrame (const Run& r, int i) noexcept;
+    static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
+    static Pair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
-    double detect (Pair in) noexcept;
+    double detect (Pair in, DetectorSections& sections) const noexcept;
     double followEnvelope (double previous, double peak) const noexcept;
 
     double sampleRate = 48000.0;
