@@ -86,6 +86,16 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
                     << "x " << y;
         }
     EXPECT_EQ (brenn::fastmath::log (1.0), 0.0);
+
+    // Four at a time gives exactly what one at a time gives.
+    for (double x = 1.0e-12; x < 1.0e12; x *= 1.0013)
+    {
+        const double four[] { x, std::nextafter (x, 0.0), x * 1.25, 1.0 / x };
+        double quad[4];
+        brenn::fastmath::log (brenn::Quad::load (four)).store (quad);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ (quad[k], brenn::fastmath::log (four[k])) << "x " << four[k];
+    }
 }
 
 TEST (FastMath, OnePoleCoefficientIsAccurateForTinyAndLargeArguments)
@@ -130,6 +140,13 @@ TEST (FastMath, FixedPowerMatchesTheLibrarysPow)
             const auto pair = power (brenn::Pair::of (x, x * 1.5));
             ASSERT_EQ (pair.first(), power (x)) << row.name << ", x " << x;
             ASSERT_EQ (pair.second(), power (x * 1.5)) << row.name << ", x " << x;
+
+            // And four at a time.
+            const double four[] { x, x * 1.5, x * 0.75, x * 3.0 };
+            double quad[4];
+            power (brenn::Quad::load (four)).store (quad);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ (quad[k], power (four[k])) << row.name << ", x " << four[k];
         }
         EXPECT_LT (worst, 1.0e-14) << row.name;
     }
