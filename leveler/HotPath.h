@@ -1,12 +1,12 @@
 #pragma once
 
-// The chain's block entry points are compiled twice on x86-64 Linux: once for any x86-64 processor and
-// once for those with AVX2 and FMA (nearly every one made since 2013), and the loader picks the copy
-// the processor can run when the plug-in is loaded. Each copy has everything it calls inlined into it
-// (flatten), so the whole chain runs on the wider instructions; functions outside the copies are
-// compiled for any x86-64 as before, so nothing else needs the newer processor. The two copies agree
-// to rounding: a fused multiply-add of the second rounds once where the first rounds twice.
-// -DBRENN_SINGLE_PATH=1 builds the first copy alone.
+// The bodies of the chain's entry points are compiled twice on x86-64 Linux: once for any x86-64
+// processor and once for those with AVX2 and FMA (nearly every one made since 2013), and the loader
+// picks the copy the processor can run when the plug-in is loaded. Each copy has everything it calls
+// inlined into it (flatten), so the whole chain runs on the wider instructions; functions outside the
+// copies are compiled for any x86-64 as before, so nothing else needs the newer processor. The two
+// copies agree to rounding: a fused multiply-add of the second rounds once where the first rounds
+// twice. -DBRENN_SINGLE_PATH=1 builds the first copy alone.
 #if ! defined(BRENN_SINGLE_PATH)
     #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
         #define BRENN_SINGLE_PATH 0

@@ -418,7 +418,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
 }
 
 BRENN_HOT_PATH
-void RealtimeDSP::processSample (const double* in, double* out) noexcept
+void RealtimeDSP::processFrameInCopies (const double* in, double* out) noexcept
 {
     if (controls.bypassed)
     {
@@ -441,7 +441,7 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
 }
 
 BRENN_HOT_PATH
-void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
+void RealtimeDSP::processBlockInCopies (float* const* audio, int numFrames) noexcept
 {
     if (numFrames <= 0)
         return;
@@ -471,6 +471,16 @@ void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
                      [left] (int i, Pair result) { left[i] = (float) result.first(); },
                      numFrames);
     }
+}
+
+void RealtimeDSP::processSample (const double* in, double* out) noexcept
+{
+    processFrameInCopies (in, out);
+}
+
+void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
+{
+    processBlockInCopies (audio, numFrames);
 }
 
 } // namespace brenn

@@ -91,6 +91,12 @@ private:
         double mix[runLength];
     };
 
+    // The entry points' bodies, compiled in the copies HotPath.h describes. They are called only from
+    // this class's own source file: some compilers give such a function's dispatcher another symbol
+    // name, which callers elsewhere would not find.
+    void processFrameInCopies (const double* in, double* out) noexcept;
+    void processBlockInCopies (float* const* audio, int numFrames) noexcept;
+
     void targetsChanged() noexcept;
     void designEmphasis (double h) noexcept;
     void smoothControls() noexcept;
