@@ -7,8 +7,21 @@
 // copies are compiled for any x86-64 as before, so nothing else needs the newer processor. The two
 // copies agree to rounding: a fused multiply-add of the second rounds once where the first rounds
 // twice. -DBRENN_SINGLE_PATH=1 builds the first copy alone.
+//
+// Under the thread sanitizer there is one copy: the loader runs the copies' dispatcher before the
+// sanitizer's runtime has started, and the sanitizer's hooks in it would crash the program.
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define BRENN_UNDER_THREAD_SANITIZER 1
+    #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+    #define BRENN_UNDER_THREAD_SANITIZER 1
+#endif
+
 #if ! defined(BRENN_SINGLE_PATH)
-    #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+    #if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) \
+        && ! defined(BRENN_UNDER_THREAD_SANITIZER)
         #define BRENN_SINGLE_PATH 0
     #else
         #define BRENN_SINGLE_PATH 1
