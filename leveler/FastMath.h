@@ -200,10 +200,23 @@ inline Pair log (Pair x) noexcept { return Pair::of (log (x.first()), log (x.sec
 
 #endif
 
-// The same on four values. e^x on four is needed only off the usual path, so it goes by Pairs.
-inline Quad exp (Quad x) noexcept { return Quad::of (exp (x.low()), exp (x.high())); }
-
+// The same on four values, each exactly what the single version gives.
 #if BRENN_QUAD_VECTORS
+inline Quad exp (Quad x) noexcept
+{
+    using namespace detail;
+    const Quad v = atMost (Quad::both (expHighest), atLeast (Quad::both (expLowest), x));   // NaN takes the lowest
+    const Quad shifted = v * toTableSteps + roundingShift;
+    const Quad kd = shifted - roundingShift;
+    const Quad r = (v - kd * ln2StepHigh) - kd * ln2StepLow;
+    // As for two values: the shifted sum's low bits hold k, and k + 1023·64 >= 0.
+    const Quad::Bits bits = shifted.bits();
+    const Quad::Bits biased = bits - Quad::splat (0x4338000000000000ull - 1023 * 64);
+    const Quad twoToE = Quad::fromBits ((biased >> tableBits) << 52);
+    const Quad scale = Quad::lookUp (tables.exp2Fraction, bits & Quad::splat (tableSize - 1)) * twoToE;
+    return scale + scale * expSeriesBelowOne (r);
+}
+
 
 inline Quad log (Quad x) noexcept
 {
@@ -219,6 +232,7 @@ inline Quad log (Quad x) noexcept
 
 #else
 
+inline Quad exp (Quad x) noexcept { return Quad::of (exp (x.low()), exp (x.high())); }
 inline Quad log (Quad x) noexcept { return Quad::of (log (x.low()), log (x.high())); }
 
 #endif

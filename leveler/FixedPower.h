@@ -86,9 +86,12 @@ public:
         const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
         const Quad r = m * Quad::lookUp (tables.inverseCentre, slice) - 1.0;
 
-        const Quad::Bits biasedExponents = b >> 52;
-        const Quad::Bits slots = { (std::uint64_t) exponentSlot ((int) biasedExponents[0]), (std::uint64_t) exponentSlot ((int) biasedExponents[1]),
-                                   (std::uint64_t) exponentSlot ((int) biasedExponents[2]), (std::uint64_t) exponentSlot ((int) biasedExponents[3]) };
+        // exponentSlot for the four at once.
+        const Quad::Mask lowest = { 0, 0, 0, 0 };
+        const Quad::Mask highest = { 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1 };
+        const Quad::Mask fromLowest = (Quad::Mask) (b >> 52) - (1023 - exponentRange);
+        const Quad::Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
+        const Quad::Bits slots = (Quad::Bits) held;
         return (Quad::lookUp (ofTwoToThe, slots) * Quad::lookUp (ofCentre, slice)) * binomialSeries (r);
     }
 #else

@@ -31,6 +31,9 @@ void OptoCellDSP::prepare (double fs) noexcept
 
     level = 0.0;
     recalcCountdown = 0;
+
+    // The slow attacks as the first frame's update will find them, computed the same way.
+    updateSlowAttacks();
 }
 
 // The two slow branches charge faster the deeper the cell has been working (more negative level).
@@ -40,11 +43,11 @@ void OptoCellDSP::updateSlowAttacks() noexcept
 
     const double t4 = 0.8651 * l + 60.11;
     const double tau4 = t4 < 20.0 ? 0.02 : std::min (t4, 80.0) / 1000.0;
-    attackCoeff[4] = onePoleCoeff (tau4, sampleRate);
+    attackCoeff[4] = fastmath::oneMinusExpNeg (1.0 / (tau4 * sampleRate));
 
-    const double t5 = 5356.7 * std::exp (0.12994 * l);
+    const double t5 = 5356.7 * fastmath::exp (0.12994 * l);
     const double tau5 = t5 < 150.0 ? 0.15 : std::min (t5, 6000.0) / 1000.0;
-    attackCoeff[5] = onePoleCoeff (tau5, sampleRate);
+    attackCoeff[5] = fastmath::oneMinusExpNeg (1.0 / (tau5 * sampleRate));
 }
 
 } // namespace brenn

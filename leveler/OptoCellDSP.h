@@ -3,6 +3,7 @@
 #include "leveler/FastMath.h"
 #include "leveler/FixedPower.h"
 #include "leveler/Pair.h"
+#include "leveler/Quad.h"
 
 #include <algorithm>
 
@@ -105,7 +106,6 @@ inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noex
 {
     constexpr int framesBetweenSlowAttackUpdates = 32;
     constexpr double weights[numBranches] { 0.12, 0.115, 0.345, 0.3, 0.09, 0.03 };
-    static_assert (numBranches % 2 == 0, "the branches are worked in pairs");
 
     const int n = recalcCountdown;
     recalcCountdown = n - 1;
@@ -122,22 +122,24 @@ inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noex
         return level;
     }
 
-    // Two branches at a time. A branch above the drive is asked for more reduction and attacks; one at
-    // or below it releases: branches 0 and 1 with fixed coefficients, 2 and 3 with the fast dynamic
-    // release, 4 and 5 with the slow one.
-    const Pair target = Pair::both (drive);
-    const auto follow = [&] (int k, Pair release)
-    {
-        const Pair s = Pair::load (branch + k);
-        const Pair coeff = whereGreater (s, target, Pair::load (attackCoeff + k), release);
-        const Pair next = s + (target - s) * coeff;
-        next.store (branch + k);
-        return Pair::load (weights + k) * next;
-    };
+    // Branches 0 to 3 four at a time, 4 and 5 two at a time. A branch above the drive is asked for
+    // more reduction and attacks; one at or below it releases: branches 0 and 1 with fixed
+    // coefficients, 2 and 3 with the fast dynamic release, 4 and 5 with the slow one.
+    const Quad target = Quad::both (drive);
+    const Quad first = Quad::load (branch);
+    const Quad firstRelease = lowOfAHighOfB (Quad::load (releaseCoeff), Quad::both (releases.fast));
+    const Quad firstNext = first + (target - first) * whereGreater (first, target, Quad::load (attackCoeff), firstRelease);
+    firstNext.store (branch);
 
-    const Pair weighted = follow (0, Pair::load (releaseCoeff)) + follow (2, Pair::both (releases.fast))
-                          + follow (4, Pair::both (releases.slow));
+    const Pair slowTarget = target.low();
+    const Pair slow = Pair::load (branch + 4);
+    const Pair slowNext = slow + (slowTarget - slow) * whereGreater (slow, slowTarget, Pair::load (attackCoeff + 4),
+                                                                      Pair::both (releases.slow));
+    slowNext.store (branch + 4);
 
+    // Summed as (w0·s0 + w2·s2 + w4·s4) + (w1·s1 + w3·s3 + w5·s5).
+    const Quad weightedFirst = Quad::load (weights) * firstNext;
+    const Pair weighted = (weightedFirst.low() + weightedFirst.high()) + Pair::load (weights + 4) * slowNext;
     level = sum (weighted);
     return level;
 }

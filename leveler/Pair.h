@@ -74,6 +74,8 @@ inline Pair sqrt (Pair x) noexcept { return { _mm_sqrt_pd (x.v) }; }
 
 // Per half, what std::max (floor, x) gives: x where x > floor, else floor (also for NaN).
 inline Pair atLeast (Pair floor, Pair x) noexcept { return { _mm_max_pd (x.v, floor.v) }; }
+// Per half, what std::min (ceiling, x) gives.
+inline Pair atMost (Pair ceiling, Pair x) noexcept { return { _mm_min_pd (x.v, ceiling.v) }; }
 
 #else
 
@@ -99,6 +101,10 @@ inline Pair sqrt (Pair x) noexcept { return { { std::sqrt (x.v[0]), std::sqrt (x
 inline Pair atLeast (Pair floor, Pair x) noexcept
 {
     return { { floor.v[0] < x.v[0] ? x.v[0] : floor.v[0], floor.v[1] < x.v[1] ? x.v[1] : floor.v[1] } };
+}
+inline Pair atMost (Pair ceiling, Pair x) noexcept
+{
+    return { { x.v[0] < ceiling.v[0] ? x.v[0] : ceiling.v[0], x.v[1] < ceiling.v[1] ? x.v[1] : ceiling.v[1] } };
 }
 
 #endif
@@ -134,7 +140,7 @@ inline bool allBelow (Pair x, double limit) noexcept { return x.v[0] < limit && 
 #endif
 
 // An exact test against zero (either sign), for values that settle to exactly zero.
-inline bool isZero (double x) noexcept { return (x < 0.0 ? -x : x) <= 0.0; }
+inline bool isZero (double x) noexcept { return x >= 0.0 && x <= 0.0; }
 
 // The same choices on plain doubles, so code written once serves one frame or two.
 inline double whereGreater (double a, double b, double ifGreater, double otherwise) noexcept

@@ -51,6 +51,16 @@ struct Quad
     }
 };
 
+// The first two elements of a with the last two of b, in one blend.
+inline Quad lowOfAHighOfB (Quad a, Quad b) noexcept
+{
+   #if defined(__clang__)
+    return { __builtin_shufflevector (a.v, b.v, 0, 1, 6, 7) };
+   #else
+    return { __builtin_shuffle (a.v, b.v, Quad::Mask { 0, 1, 6, 7 }) };
+   #endif
+}
+
 inline Quad operator+ (Quad a, Quad b) noexcept { return { a.v + b.v }; }
 inline Quad operator- (Quad a, Quad b) noexcept { return { a.v - b.v }; }
 inline Quad operator* (Quad a, Quad b) noexcept { return { a.v * b.v }; }
@@ -64,6 +74,9 @@ inline Quad whereGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexce
 
 // Per element, what std::max (floor, x) gives: x where x > floor, else floor (also for NaN).
 inline Quad atLeast (Quad floor, Quad x) noexcept { return { x.v > floor.v ? x.v : floor.v }; }
+
+// Per element, what std::min (ceiling, x) gives: x where x < ceiling, else ceiling.
+inline Quad atMost (Quad ceiling, Quad x) noexcept { return { x.v < ceiling.v ? x.v : ceiling.v }; }
 
 // True when every element lies below limit.
 inline bool allBelow (Quad x, double limit) noexcept
@@ -88,6 +101,8 @@ struct Quad
     static Quad of (Pair low, Pair high) noexcept { return { low, high }; }
 };
 
+inline Quad lowOfAHighOfB (Quad a, Quad b) noexcept { return { a.lo, b.hi }; }
+
 inline Quad operator+ (Quad a, Quad b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
 inline Quad operator- (Quad a, Quad b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
 inline Quad operator* (Quad a, Quad b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
@@ -99,6 +114,7 @@ inline Quad whereGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexce
 }
 
 inline Quad atLeast (Quad floor, Quad x) noexcept { return { atLeast (floor.lo, x.lo), atLeast (floor.hi, x.hi) }; }
+inline Quad atMost (Quad ceiling, Quad x) noexcept { return { atMost (ceiling.lo, x.lo), atMost (ceiling.hi, x.hi) }; }
 inline bool allBelow (Quad x, double limit) noexcept { return allBelow (x.lo, limit) && allBelow (x.hi, limit); }
 
 #endif

@@ -303,6 +303,15 @@ void RealtimeDSP::driveRunIn (Run& r) noexcept
     }
 }
 
+// The cell's gains, from its gain changes in dB, two or four frames at a time.
+template <typename Lanes>
+void RealtimeDSP::cellGainsOf (Run& r) noexcept
+{
+    constexpr int lanes = sizeof (Lanes) / sizeof (double);
+    for (int i = 0; i < r.length; i += lanes)
+        fastmath::exp (Lanes::load (r.cellGainDb + i) * nepersPerDecibel).store (r.cellGain + i);
+}
+
 // Step 3, frame after frame: the cell.
 inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept
 {
@@ -387,11 +396,13 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         }
         cell = cellInRun;
 
-        // The previous run's output: its cell gains two frames at a time, then frame by frame.
+        // The previous run's output: its cell gains several frames at a time, then frame by frame.
         if (previous != nullptr)
         {
-            for (int i = 0; i < previousLength; i += 2)
-                fastmath::exp (Pair::load (previous->cellGainDb + i) * nepersPerDecibel).store (previous->cellGain + i);
+            if (quadLanes)
+                cellGainsOf<Quad> (*previous);
+            else
+                cellGainsOf<Pair> (*previous);
 
             StereoSection highPass = outputHighPass;
             for (int i = 0; i < previousLength; ++i)

@@ -116,6 +116,8 @@ private:
     template <typename Lanes>
     void driveRunIn (Run& r) noexcept;
     static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
+    template <typename Lanes>
+    static void cellGainsOf (Run& r) noexcept;
     static Pair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;

@@ -49,6 +49,19 @@ TEST (FastMath, ExpStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
     EXPECT_GT (brenn::fastmath::exp (-1000.0), 0.0);
     EXPECT_TRUE (std::isfinite (brenn::fastmath::exp (1000.0)));
     EXPECT_EQ (brenn::fastmath::exp (std::nan ("")), brenn::fastmath::exp (-708.0));
+
+    // Two and four at a time give exactly what one at a time gives, clamps and NaN included.
+    for (double x = -800.0; x < 800.0; x += 0.0137)
+    {
+        const double four[] { x, -x * 0.03, std::nextafter (x * 1e-3, 0.0), x > 700.0 ? std::nan ("") : x * 1e-9 };
+        double quad[4], pair[2];
+        brenn::fastmath::exp (brenn::Quad::load (four)).store (quad);
+        brenn::fastmath::exp (brenn::Pair::load (four + 2)).store (pair);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ (quad[k], brenn::fastmath::exp (four[k])) << "x " << four[k];
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ (pair[k], brenn::fastmath::exp (four[k + 2])) << "x " << four[k + 2];
+    }
 }
 
 TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
