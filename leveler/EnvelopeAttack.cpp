@@ -19,7 +19,7 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
     // its error within a hair of the best a polynomial of that degree can do there.
     constexpr int points = degree + 1;
 
-    // Monomial coefficients of the Chebyshev polynomials T0 to T6.
+    // Monomial coefficients of the Chebyshev polynomials T0 to T3.
     long double chebyshev[points][points] {};
     chebyshev[0][0] = 1.0L;
     chebyshev[1][1] = 1.0L;
@@ -55,7 +55,13 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
         }
 
         Slice& s = slices[index];
-        s.centre = (double) centre;
+        if (octave == octaves)
+        {
+            // The slice above the table serves y rounded up to exactly 1, where the envelope has
+            // reached the peak: ψ(1) = 1.
+            s = Slice { { 1.0 } };
+            continue;
+        }
         long double scale = 1.0L;
         for (int p = 0; p < points; ++p)
         {

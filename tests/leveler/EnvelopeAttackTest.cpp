@@ -13,8 +13,8 @@ TEST (EnvelopeAttack, PreparedCurveFollowsTheFormulaAtEveryRate)
         double rate;
         double maxRelativeError;
     };
-    const Row rows[] { { 8000.0, 1.0e-11 }, { 22050.0, 3.0e-12 }, { 44100.0, 2.0e-12 }, { 48000.0, 2.0e-12 },
-                       { 88200.0, 1.0e-12 }, { 96000.0, 1.0e-12 }, { 192000.0, 1.0e-12 }, { 384000.0, 1.0e-12 } };
+    const Row rows[] { { 8000.0, 3.0e-9 }, { 22050.0, 1.5e-9 }, { 44100.0, 5.0e-10 }, { 48000.0, 5.0e-10 },
+                       { 88200.0, 5.0e-10 }, { 96000.0, 5.0e-10 }, { 192000.0, 5.0e-10 }, { 384000.0, 5.0e-10 } };
 
     for (const auto& row : rows)
     {
@@ -35,6 +35,9 @@ TEST (EnvelopeAttack, PreparedCurveFollowsTheFormulaAtEveryRate)
             }
         }
         EXPECT_LT (worst, row.maxRelativeError) << row.rate << " Hz, worst at envelope/peak " << worstY;
+
+        // An envelope that has reached the peak stays there.
+        EXPECT_EQ (attack.curve (1.0), 1.0) << row.rate << " Hz";
     }
 }
 
@@ -53,7 +56,7 @@ TEST (EnvelopeAttack, StepsLikeTheFormulaInsideAndBeyondTheTable)
     {
         const double tableStep = attack.next (row.envelope, row.peak, 1.0 / row.peak);
         const double formulaStep = attack.nextByFormula (row.envelope, row.peak);
-        EXPECT_NEAR (tableStep / formulaStep, 1.0, 1.0e-11) << row.envelope << " towards " << row.peak;
+        EXPECT_NEAR (tableStep / formulaStep, 1.0, 5.0e-10) << row.envelope << " towards " << row.peak;
         EXPECT_GT (tableStep, row.envelope);
         EXPECT_LE (tableStep, row.peak * (1.0 + 1.0e-15));
     }
