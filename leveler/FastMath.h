@@ -49,6 +49,7 @@ namespace detail
         double exp2Fraction[tableSize] {};       // 2^(j/64)
         double inverseCentre[tableSize + 1] {};  // 1/c rounded, c = 1 + i/64 the centre of m's slice
         double logCentre[tableSize + 1] {};      // -ln of that rounded inverse, so the two agree
+        double inverseAndLogCentre[2 * (tableSize + 1)] {};   // the two above interleaved
     };
 
     constexpr Tables makeTables()
@@ -61,6 +62,8 @@ namespace detail
         {
             t.inverseCentre[i] = (double) (1.0L / (1.0L + (long double) i / tableSize));
             t.logCentre[i] = (double) -logSeries ((long double) t.inverseCentre[i]);
+            t.inverseAndLogCentre[2 * i] = t.inverseCentre[i];
+            t.inverseAndLogCentre[2 * i + 1] = t.logCentre[i];
         }
         return t;
     }
@@ -226,8 +229,10 @@ inline Quad log (Quad x) noexcept
     const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
     const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
 
-    const Quad r = m * Quad::lookUp (tables.inverseCentre, slice) - 1.0;
-    return e * ln2High + ((e * ln2Low + Quad::lookUp (tables.logCentre, slice)) + logSeriesNearOne (r));
+    Quad inverseCentre, logCentre;
+    Quad::lookUpPairs (tables.inverseAndLogCentre, slice, inverseCentre, logCentre);
+    const Quad r = m * inverseCentre - 1.0;
+    return e * ln2High + ((e * ln2Low + logCentre) + logSeriesNearOne (r));
 }
 
 #else
@@ -240,14 +245,21 @@ inline Quad log (Quad x) noexcept { return Quad::of (log (x.low()), log (x.high(
 // 1 - e^-x for x >= 0: a one-pole coefficient, for one value, a Pair or a Quad. Small x, as the cell's
 // releases give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13
 // there, below 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
+constexpr double oneMinusExpNegBySeriesBelow = 1.0 / 512.0;
+
+template <typename Value>
+Value oneMinusExpNegBySeries (Value x) noexcept
+{
+    return x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0))));
+}
+
 template <typename Value>
 Value oneMinusExpNeg (Value x) noexcept
 {
-    constexpr double seriesBelow = 1.0 / 512.0;
-    const Value series = x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0))));
-    if (allBelow (x, seriesBelow))
+    const Value series = oneMinusExpNegBySeries (x);
+    if (allBelow (x, oneMinusExpNegBySeriesBelow))
         return series;
-    return whereGreater (uniform<Value> (seriesBelow), x, series, 1.0 - exp (0.0 - x));
+    return whereGreater (uniform<Value> (oneMinusExpNegBySeriesBelow), x, series, 1.0 - exp (0.0 - x));
 }
 
 } // namespace brenn::fastmath

@@ -19,7 +19,11 @@ public:
     {
         using namespace detail;
         for (int i = 0; i <= tableSize; ++i)
+        {
             ofCentre[i] = (double) expSeries (p * logSeries (1.0L + (long double) i / tableSize));
+            inverseAndOfCentre[2 * i] = tables.inverseCentre[i];
+            inverseAndOfCentre[2 * i + 1] = ofCentre[i];
+        }
 
         for (int e = -exponentRange; e < exponentRange; ++e)
         {
@@ -84,7 +88,9 @@ public:
         const Quad::Bits b = x.bits();
         const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
         const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
-        const Quad r = m * Quad::lookUp (tables.inverseCentre, slice) - 1.0;
+        Quad inverseCentre, centrePower;
+        Quad::lookUpPairs (inverseAndOfCentre, slice, inverseCentre, centrePower);
+        const Quad r = m * inverseCentre - 1.0;
 
         // exponentSlot for the four at once.
         const Quad::Mask lowest = { 0, 0, 0, 0 };
@@ -92,7 +98,7 @@ public:
         const Quad::Mask fromLowest = (Quad::Mask) (b >> 52) - (1023 - exponentRange);
         const Quad::Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
         const Quad::Bits slots = (Quad::Bits) held;
-        return (Quad::lookUp (ofTwoToThe, slots) * Quad::lookUp (ofCentre, slice)) * binomialSeries (r);
+        return (Quad::lookUp (ofTwoToThe, slots) * centrePower) * binomialSeries (r);
     }
 #else
     Quad operator() (Quad x) const noexcept { return Quad::of ((*this) (x.low()), (*this) (x.high())); }
@@ -118,6 +124,7 @@ private:
 
     double ofTwoToThe[2 * exponentRange] {};   // (2^p)^e for e = -256..255
     double ofCentre[detail::tableSize + 1] {}; // c^p for c = 1 + i/64
+    double inverseAndOfCentre[2 * (detail::tableSize + 1)] {};   // 1/c and c^p interleaved, for four at a time
     double series[seriesTerms] {};             // the binomial coefficients of (1 + r)^p
 };
 

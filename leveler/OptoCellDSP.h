@@ -82,18 +82,34 @@ Value OptoCellDSP::releaseSpeedUp (Value drive) const noexcept
 {
     // Below this depth (dB) (depth / 9.2)^0.48 is under 1e-140 and changes no coefficient.
     constexpr double negligibleDepth = 1.0e-300;
-    const Value depth = atLeast (uniform<Value> (0.0), 0.0 - drive);
-    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), depth) / 9.2;
+    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), 0.0 - drive) / 9.2;
     return 1.0 + depthPower (relativeDepth);
 }
 
 template <typename Value>
 void OptoCellDSP::dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept
 {
+    using namespace fastmath;
+    const Value fastArgument = speedUp * fastReleaseRate;
+    const Value slowArgument = speedUp * slowReleaseRate;
+    Value fastCoeff, slowCoeff;
+
+    // The slow release's argument is the smaller, so one look tells whether both go by the series.
+    if (allBelow (fastArgument, oneMinusExpNegBySeriesBelow))
+    {
+        fastCoeff = oneMinusExpNegBySeries (fastArgument);
+        slowCoeff = oneMinusExpNegBySeries (slowArgument);
+    }
+    else
+    {
+        fastCoeff = oneMinusExpNeg (fastArgument);
+        slowCoeff = oneMinusExpNeg (slowArgument);
+    }
+
+    // Some depth (the drive below 0) shortens the releases; none leaves them at full length.
     const Value zero = uniform<Value> (0.0);
-    const Value depth = atLeast (zero, 0.0 - drive);
-    fast = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * fastReleaseRate), uniform<Value> (releaseCoeff[2]));
-    slow = whereGreater (depth, zero, fastmath::oneMinusExpNeg (speedUp * slowReleaseRate), uniform<Value> (releaseCoeff[4]));
+    fast = whereGreater (zero, drive, fastCoeff, uniform<Value> (releaseCoeff[2]));
+    slow = whereGreater (zero, drive, slowCoeff, uniform<Value> (releaseCoeff[4]));
 }
 
 template <typename Value>

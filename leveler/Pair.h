@@ -65,8 +65,13 @@ inline Pair finiteOrZero (Pair x) noexcept
 // Per half: ifGreater where a > b, else otherwise. Chosen without a jump.
 inline Pair whereGreater (Pair a, Pair b, Pair ifGreater, Pair otherwise) noexcept
 {
+   #if defined(__GNUC__) || defined(__clang__)
+    // Written with the compilers' vector operators, so that the AVX2 copy of the chain gets one blend.
+    return { a.v > b.v ? ifGreater.v : otherwise.v };
+   #else
     const __m128d greater = _mm_cmpgt_pd (a.v, b.v);
     return { _mm_or_pd (_mm_and_pd (greater, ifGreater.v), _mm_andnot_pd (greater, otherwise.v)) };
+   #endif
 }
 
 inline Pair operator/ (Pair a, Pair b) noexcept { return { _mm_div_pd (a.v, b.v) }; }

@@ -49,6 +49,34 @@ struct Quad
     {
         return { Doubles { table[index[0]], table[index[1]], table[index[2]], table[index[3]] } };
     }
+
+    // The same from a table of pairs (two tables interleaved): pairs[2·index] into first and
+    // pairs[2·index + 1] into second. Two values that are used together come in one load.
+    static void lookUpPairs (const double* pairs, Bits index, Quad& first, Quad& second) noexcept
+    {
+        typedef double Two __attribute__ ((vector_size (16)));
+        const auto pairAt = [pairs] (std::uint64_t i)
+        {
+            Two two;
+            __builtin_memcpy (&two, pairs + 2 * i, sizeof two);
+            return two;
+        };
+       #if defined(__clang__) || __GNUC__ >= 12
+        const Doubles even = __builtin_shufflevector (pairAt (index[0]), pairAt (index[2]), 0, 1, 2, 3);
+        const Doubles odd = __builtin_shufflevector (pairAt (index[1]), pairAt (index[3]), 0, 1, 2, 3);
+       #else
+        const Two p0 = pairAt (index[0]), p1 = pairAt (index[1]), p2 = pairAt (index[2]), p3 = pairAt (index[3]);
+        const Doubles even { p0[0], p0[1], p2[0], p2[1] };
+        const Doubles odd { p1[0], p1[1], p3[0], p3[1] };
+       #endif
+       #if defined(__clang__)
+        first = { __builtin_shufflevector (even, odd, 0, 4, 2, 6) };
+        second = { __builtin_shufflevector (even, odd, 1, 5, 3, 7) };
+       #else
+        first = { __builtin_shuffle (even, odd, Mask { 0, 4, 2, 6 }) };
+        second = { __builtin_shuffle (even, odd, Mask { 1, 5, 3, 7 }) };
+       #endif
+    }
 };
 
 // The first two elements of a with the last two of b, in one blend.
