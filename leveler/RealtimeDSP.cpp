@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace brenn
 {
@@ -197,13 +198,13 @@ void RealtimeDSP::smoothControls() noexcept
 }
 
 // Rectified detector signal, the channels linked by their maximum.
-inline double RealtimeDSP::detect (Pair in, DetectorSections& sections) const noexcept
+inline double RealtimeDSP::detect (Pair in, bool emphasisOn, DetectorSections& sections) const noexcept
 {
     Pair s = in;
     s = sections.lowShelf.process (s);
     s = sections.midShelf.process (s);
     s = sections.subShelf.process (s);
-    if (! emphasisPassesThrough)
+    if (emphasisOn)
     {
         s = sections.emphasis.process (s);
         s = sections.emphasisReturn.process (s);
@@ -225,7 +226,7 @@ inline double RealtimeDSP::followEnvelope (double previous, double peak) const n
 // Step 1, frame after frame: the input made safe, the smoothed controls and the detector's peak. A NaN
 // or infinite sample is heard as silence: let into the filters, the envelope or the cell it would stay
 // there for good. Finite audio passes untouched.
-inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls, DetectorSections& sections) noexcept
+inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControls, bool emphasisOn, DetectorSections& sections) noexcept
 {
     const Pair in = finiteOrZero (raw);
     r.in[i] = in;
@@ -240,7 +241,7 @@ inline void RealtimeDSP::detectFrame (Run& r, int i, Pair raw, bool writeControl
         r.mix[i] = mixClamped;
     }
 
-    r.peak[i] = detect (in, sections);
+    r.peak[i] = detect (in, emphasisOn, sections);
 }
 
 // Step 2, each frame on its own, two or four frames at a time: the detector level, the gain computer's
@@ -320,7 +321,8 @@ inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexc
 
 // Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
 // (only while peak reduction is above 3), the make-up gain and the mix.
-inline Pair RealtimeDSP::outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
+template <typename FullyWet>
+inline Pair RealtimeDSP::outputFrame (const Run& r, int i, FullyWet fullyWet, StereoSection& highPass) noexcept
 {
     const Pair in = r.in[i];
 
@@ -331,6 +333,8 @@ inline Pair RealtimeDSP::outputFrame (const Run& r, int i, StereoSection& highPa
         highPass.clearHistory();
 
     wet = r.makeup[i] * wet;
+    if (fullyWet)
+        return wet;
     const double m = r.mix[i];
     return (1.0 - m) * in + m * wet;
 }
@@ -370,8 +374,17 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         const bool settledBefore = smoothersSettled;
 
         DetectorSections sections { detectorLowShelf, detectorMidShelf, detectorSubShelf, emphasis, emphasisReturn };
-        for (int i = 0; i < length; ++i)
-            detectFrame (*current, i, input (start + i), writeControls, sections);
+        // The two choices that hold for the whole run are made once, outside the frame loop.
+        const auto detectRun = [&] (auto controlsToWrite, auto emphasisOn)
+        {
+            for (int i = 0; i < length; ++i)
+                detectFrame (*current, i, input (start + i), controlsToWrite, emphasisOn, sections);
+        };
+        const bool emphasisOn = ! emphasisPassesThrough;
+        if (writeControls)
+            emphasisOn ? detectRun (std::true_type {}, std::true_type {}) : detectRun (std::true_type {}, std::false_type {});
+        else
+            emphasisOn ? detectRun (std::false_type {}, std::true_type {}) : detectRun (std::false_type {}, std::false_type {});
         detectorLowShelf = sections.lowShelf;
         detectorMidShelf = sections.midShelf;
         detectorSubShelf = sections.subShelf;
@@ -405,8 +418,16 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
                 cellGainsOf<Pair> (*previous);
 
             StereoSection highPass = outputHighPass;
-            for (int i = 0; i < previousLength; ++i)
-                output (previousStart + i, outputFrame (*previous, i, highPass));
+            // A run that holds the settled mix at 1 (fully wet, as by default) skips the mix: its dry part is 0.
+            const auto outputRun = [&] (auto fullyWet)
+            {
+                for (int i = 0; i < previousLength; ++i)
+                    output (previousStart + i, outputFrame (*previous, i, fullyWet, highPass));
+            };
+            if (previous->holdsSettledControls && previous->mix[0] == 1.0)
+                outputRun (std::true_type {});
+            else
+                outputRun (std::false_type {});
             outputHighPass = highPass;
         }
 

@@ -111,18 +111,19 @@ private:
         StereoSection lowShelf, midShelf, subShelf, emphasis, emphasisReturn;
     };
 
-    void detectFrame (Run& r, int i, Pair raw, bool writeControls, DetectorSections& sections) noexcept;
+    void detectFrame (Run& r, int i, Pair raw, bool writeControls, bool emphasisOn, DetectorSections& sections) noexcept;
     void driveRun (Run& r) noexcept;
     template <typename Lanes>
     void driveRunIn (Run& r) noexcept;
     static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
     template <typename Lanes>
     static void cellGainsOf (Run& r) noexcept;
-    static Pair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept;
+    template <typename FullyWet>
+    static Pair outputFrame (const Run& r, int i, FullyWet fullyWet, StereoSection& highPass) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
-    double detect (Pair in, DetectorSections& sections) const noexcept;
+    double detect (Pair in, bool emphasisOn, DetectorSections& sections) const noexcept;
     double followEnvelope (double previous, double peak) const noexcept;
 
     double sampleRate = 48000.0;
