@@ -321,20 +321,21 @@ inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexc
 
 // Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
 // (only while peak reduction is above 3), the make-up gain and the mix.
-template <typename FullyWet>
-inline Pair RealtimeDSP::outputFrame (const Run& r, int i, FullyWet fullyWet, StereoSection& highPass) noexcept
+template <typename SettledActiveAndWet>
+inline Pair RealtimeDSP::outputFrame (const Run& r, int i, SettledActiveAndWet settledActiveAndWet, StereoSection& highPass) noexcept
 {
     const Pair in = r.in[i];
 
     Pair wet = r.cellGain[i] * in;
+    if (settledActiveAndWet)
+        return r.makeup[i] * highPass.process (wet);   // the mix at 1 leaves the wet signal alone
+
     if (r.active[i] > 0.0)
         wet = highPass.process (wet);
     else
         highPass.clearHistory();
 
     wet = r.makeup[i] * wet;
-    if (fullyWet)
-        return wet;
     const double m = r.mix[i];
     return (1.0 - m) * in + m * wet;
 }
@@ -396,17 +397,21 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         // wrongly guessed attack or release throws little work away.
         double detected = envelope;
         OptoCellDSP cellInRun = cell;
-        for (int i = 0; i < std::max (length, previousLength); ++i)
+        const auto envelopeFrame = [&] (int i)
         {
-            if (i < length)
-            {
-                detected = followEnvelope (detected, current->peak[i]);
-                current->envelope[i] = detected;
-            }
-
-            if (i < previousLength)
-                cellFrame (*previous, i, cellInRun);
+            detected = followEnvelope (detected, current->peak[i]);
+            current->envelope[i] = detected;
+        };
+        const int both = std::min (length, previousLength);
+        for (int i = 0; i < both; ++i)
+        {
+            envelopeFrame (i);
+            cellFrame (*previous, i, cellInRun);
         }
+        for (int i = both; i < length; ++i)
+            envelopeFrame (i);
+        for (int i = both; i < previousLength; ++i)
+            cellFrame (*previous, i, cellInRun);
         cell = cellInRun;
 
         // The previous run's output: its cell gains several frames at a time, then frame by frame.
@@ -418,13 +423,14 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
                 cellGainsOf<Pair> (*previous);
 
             StereoSection highPass = outputHighPass;
-            // A run that holds the settled mix at 1 (fully wet, as by default) skips the mix: its dry part is 0.
-            const auto outputRun = [&] (auto fullyWet)
+            // A run that holds the settled controls has the same ones on every frame. In the usual case,
+            // leveling and fully wet, the output's choices are made once for the whole run.
+            const auto outputRun = [&] (auto settledActiveAndWet)
             {
                 for (int i = 0; i < previousLength; ++i)
-                    output (previousStart + i, outputFrame (*previous, i, fullyWet, highPass));
+                    output (previousStart + i, outputFrame (*previous, i, settledActiveAndWet, highPass));
             };
-            if (previous->holdsSettledControls && previous->mix[0] == 1.0)
+            if (previous->holdsSettledControls && previous->active[0] > 0.0 && previous->mix[0] == 1.0)
                 outputRun (std::true_type {});
             else
                 outputRun (std::false_type {});

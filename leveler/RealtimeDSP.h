@@ -118,8 +118,8 @@ private:
     static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
     template <typename Lanes>
     static void cellGainsOf (Run& r) noexcept;
-    template <typename FullyWet>
-    static Pair outputFrame (const Run& r, int i, FullyWet fullyWet, StereoSection& highPass) noexcept;
+    template <typename SettledActiveAndWet>
+    static Pair outputFrame (const Run& r, int i, SettledActiveAndWet settledActiveAndWet, StereoSection& highPass) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
