@@ -14,13 +14,15 @@ namespace
 
     // processBlock as a host calls it, block after block of the bench signal; the block size is the
     // benchmark's argument. Copying each block in from the signal is timed too (two memcpy).
-    void runProcessBlock (benchmark::State& state, float peakReduction, bool limit)
+    void runProcessBlock (benchmark::State& state, float peakReduction, bool limit, bool outputMeter = false)
     {
         const int blockSize = (int) state.range (0);
         BrimwoldAudioProcessor processor;
         auto& tree = processor.getParameterTree();
         tree.getParameter (ParameterIDs::peakReduction)->setValueNotifyingHost (peakReduction);
         tree.getParameter (ParameterIDs::compLimit)->setValueNotifyingHost (limit ? 1.0f : 0.0f);
+        if (outputMeter)   // the meter then measures every output sample as well
+            tree.getParameter (ParameterIDs::meter)->setValueNotifyingHost (1.0f);
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
 
@@ -57,10 +59,12 @@ namespace
 static void ProcessBlockDefault (benchmark::State& state) { runProcessBlock (state, 0.36f, false); }
 static void ProcessBlockPeakReduction7 (benchmark::State& state) { runProcessBlock (state, 0.7f, false); }
 static void ProcessBlockHeavyLimiting (benchmark::State& state) { runProcessBlock (state, 1.0f, true); }
+static void ProcessBlockOutputMeter (benchmark::State& state) { runProcessBlock (state, 0.36f, false, true); }
 
 BENCHMARK (ProcessBlockDefault)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ProcessBlockPeakReduction7)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ProcessBlockHeavyLimiting)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (ProcessBlockOutputMeter)->Arg (32)->Arg (512)->Arg (4096);
 
 int main (int argc, char** argv)
 {

@@ -105,14 +105,20 @@ double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float
     if (count <= 0)
         return 0.0;
 
-    double sum = 0.0;
+    // Four running sums rather than one: each addition would otherwise wait for the one before, which
+    // made the meter's Output mode cost as much per sample as a fifth of the whole chain.
+    double sums[4] {};
     for (int ch = 0; ch < usedChannels; ++ch)
     {
         const float* samples = buffer.getReadPointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            sum += std::abs ((double) samples[i]);
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += std::abs ((double) samples[i + k]);
+        for (; i < numSamples; ++i)
+            sums[0] += std::abs ((double) samples[i]);
     }
-    return sum / count;
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / count;
 }
 
 // A buffer whose channel count differs from the prepared chain's (a host that changes its mind without

@@ -9,10 +9,13 @@ namespace
 
 TEST_F (ProcessorTest, NeedleSettlesWhereEachMeterStateSays)
 {
-    struct Row { float power; float bypass; float meter; double peak; float needle; int mode; bool active; float grDb; const char* what; };
+    struct Row { float power; float bypass; float meter; double peak; float needle; int mode; bool active; float grDb; const char* what;
+                 int blockSize = 512; int channels = 2; };
     const Row rows[] {
         { 1.0f, 1.0f, 0.5f, 0.5, (float) (1.0 / 1.4125), 1, true, 0.0f, "bypassed, gain reduction reads 0 VU" },
         { 1.0f, 1.0f, 1.0f, minus18dBfsRmsPeak, 0.708f, 4, true, 0.0f, "bypassed, -18 dBFS sine in output mode" },
+        { 1.0f, 1.0f, 1.0f, minus18dBfsRmsPeak, 0.708f, 4, true, 0.0f, "the same in blocks of 7", 7 },
+        { 1.0f, 1.0f, 1.0f, minus18dBfsRmsPeak, 0.708f, 4, true, 0.0f, "the same in mono blocks of 5", 5, 1 },
         { 1.0f, 0.0f, 1.0f, minus18dBfsRmsPeak, 0.826f, 4, true, -100.0f, "default controls, output mode" },
         { 0.0f, 0.0f, 0.5f, 0.5, 0.0f, 1, false, 0.0f, "power off" },
         { 1.0f, 0.0f, 0.0f, 0.5, 0.0f, 0, false, -100.0f, "meter off" },
@@ -20,11 +23,11 @@ TEST_F (ProcessorTest, NeedleSettlesWhereEachMeterStateSays)
 
     for (const auto& row : rows)
     {
-        prepare (48000.0, 512);
+        prepare (48000.0, row.blockSize);
         set (ParameterIDs::power, row.power);
         set (ParameterIDs::bypass, row.bypass);
         set (ParameterIDs::meter, row.meter);
-        runSine (settleSeconds, row.peak);
+        runSine (settleSeconds, row.peak, row.blockSize, row.channels);
 
         const auto& feed = processor.getFeed();
         EXPECT_NEAR (feed.needle.load(), row.needle, 0.01f) << row.what;
