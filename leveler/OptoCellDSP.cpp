@@ -26,6 +26,7 @@ void OptoCellDSP::prepare (double fs) noexcept
         branch[k] = 0.0;
     }
 
+    depthScale = std::pow (9.2, -0.48);
     fastReleaseRate = 1.0 / (fastReleaseTau * sampleRate);
     slowReleaseRate = 1.0 / (slowReleaseTau * sampleRate);
 

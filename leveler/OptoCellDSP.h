@@ -60,7 +60,7 @@ private:
     void updateSlowAttacks() noexcept;
     bool atRest() const noexcept;
 
-    static constexpr fastmath::FixedPower depthPower { 0.48L };   // (depth / 9.2)^0.48
+    static constexpr fastmath::FixedPower depthPower { 0.48L };   // depth^0.48
 
     double sampleRate = 48000.0;
     double branch[numBranches] {};
@@ -71,6 +71,8 @@ private:
 
     // 1 / (τ·fs) of the two dynamic releases at full length, so that a release shortened by the
     // depth needs no division: its coefficient is 1 - e^(-(1 + (depth/9.2)^0.48) · rate).
+    double depthScale = 0.0;   // 9.2^-0.48: (depth/9.2)^0.48 as depth^0.48 times this, without a division,
+                               // which would queue behind the knee's square roots
     double fastReleaseRate = 0.0;
     double slowReleaseRate = 0.0;
 };
@@ -80,10 +82,10 @@ private:
 template <typename Value>
 Value OptoCellDSP::releaseSpeedUp (Value drive) const noexcept
 {
-    // Below this depth (dB) (depth / 9.2)^0.48 is under 1e-140 and changes no coefficient.
+    // Below this depth (dB) (depth/9.2)^0.48 is under 1e-140 and changes no coefficient.
     constexpr double negligibleDepth = 1.0e-300;
-    const Value relativeDepth = atLeast (uniform<Value> (negligibleDepth), 0.0 - drive) / 9.2;
-    return 1.0 + depthPower (relativeDepth);
+    const Value depth = atLeast (uniform<Value> (negligibleDepth), 0.0 - drive);
+    return 1.0 + depthPower (depth) * depthScale;
 }
 
 template <typename Value>
