@@ -214,12 +214,12 @@ inline double RealtimeDSP::detect (Pair in, bool emphasisOn, DetectorSections& s
 
 // The envelope after one more frame of the detector's peak. The attack speeds up with the overshoot r
 // (dB): τ = 3 ms / (1 + r³), 3 ms for a tiny overshoot, about 0.11 ms at 6 dB; the release takes 0.2 ms.
-inline double RealtimeDSP::followEnvelope (double previous, double peak) const noexcept
+inline double RealtimeDSP::followEnvelope (double previous, double peak, double inversePeak) const noexcept
 {
     if (previous <= envelopeRestThreshold)
         return peak;
     if (peak > previous)
-        return envelopeAttack.next (previous, peak, 1.0 / peak);
+        return envelopeAttack.next (previous, peak, inversePeak);
     return previous + (peak - previous) * envelopeReleaseCoeff;
 }
 
@@ -302,6 +302,19 @@ void RealtimeDSP::driveRunIn (Run& r) noexcept
         fast.store (r.fastRelease + i);
         slow.store (r.slowRelease + i);
     }
+}
+
+// 1 / peak for the envelope's attack, worked out ahead, several frames at a time. In the envelope's
+// loop a division would start only once a mispredicted attack had been fetched again, and then the
+// frame would wait for it. The attack needs it only above the envelope's rest threshold; the floor
+// keeps the others finite.
+template <typename Lanes>
+void RealtimeDSP::inversePeaksOf (Run& r) noexcept
+{
+    constexpr int lanes = sizeof (Lanes) / sizeof (double);
+    constexpr double tiniestPeak = 1.0e-300;
+    for (int i = 0; i < r.length; i += lanes)
+        (Lanes::both (1.0) / atLeast (Lanes::both (tiniestPeak), Lanes::load (r.peak + i))).store (r.inversePeak + i);
 }
 
 // The cell's gains, from its gain changes in dB, two or four frames at a time.
@@ -392,6 +405,11 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         emphasis = sections.emphasis;
         emphasisReturn = sections.emphasisReturn;
 
+        if (quadLanes)
+            inversePeaksOf<Quad> (*current);
+        else
+            inversePeaksOf<Pair> (*current);
+
         // The envelope is carried in a local through the run: it is the chain everything waits on, and a
         // local need not go back to memory between frames. Its loop holds nothing else of this run, so a
         // wrongly guessed attack or release throws little work away.
@@ -399,7 +417,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         OptoCellDSP cellInRun = cell;
         const auto envelopeFrame = [&] (int i)
         {
-            detected = followEnvelope (detected, current->peak[i]);
+            detected = followEnvelope (detected, current->peak[i], current->inversePeak[i]);
             current->envelope[i] = detected;
         };
         const int both = std::min (length, previousLength);

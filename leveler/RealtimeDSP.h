@@ -76,6 +76,7 @@ private:
 
         Pair in[runLength];                 // sanitised input
         double peak[runLength];             // rectified detector output, channels linked
+        double inversePeak[runLength];      // 1 / peak, for the envelope's attack
         double envelope[runLength];
         double drive[runLength];
         double fastRelease[runLength];
@@ -118,13 +119,15 @@ private:
     static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
     template <typename Lanes>
     static void cellGainsOf (Run& r) noexcept;
+    template <typename Lanes>
+    static void inversePeaksOf (Run& r) noexcept;
     template <typename SettledActiveAndWet>
     static Pair outputFrame (const Run& r, int i, SettledActiveAndWet settledActiveAndWet, StereoSection& highPass) noexcept;
     bool runNeedsControls (const Run& r) const noexcept;
     void noteControlsWritten (Run& r, bool settledBefore) noexcept;
 
     double detect (Pair in, bool emphasisOn, DetectorSections& sections) const noexcept;
-    double followEnvelope (double previous, double peak) const noexcept;
+    double followEnvelope (double previous, double peak, double inversePeak) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
