@@ -332,7 +332,7 @@ inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexc
     r.cellGainDb[i] = cellInRun.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
 }
 
-// Step 4: the cell's gain (worked out two frames at a time beforehand) applied, the output high-pass
+// Step 4: the cell's gain (worked out several frames at a time beforehand) applied, the output high-pass
 // (only while peak reduction is above 3), the make-up gain and the mix.
 template <typename SettledActiveAndWet>
 inline Pair RealtimeDSP::outputFrame (const Run& r, int i, SettledActiveAndWet settledActiveAndWet, StereoSection& highPass) noexcept

@@ -157,7 +157,9 @@ private:
     double mixClamped = 1.0;
 
     EnvelopeAttack envelopeAttack;
-    bool quadLanes = false;   // step 2 four frames at a time: the processor has AVX2, see HotPath.h
+    // Work that does not wait on the frame before goes four frames at a time: the processor has AVX2,
+    // see HotPath.h.
+    bool quadLanes = false;
 
     Run runs[2] {};   // one in step 1 while the one before it is in step 3
 };
