@@ -105,6 +105,10 @@ namespace badstate
             // followed by text inside an element.
             { "a processing instruction followed by text", wrap (state (param ("gain", "0.25") + "<?note?>words")), { { gain, 0.25f } } },
             { "an unterminated processing instruction in text", wrap (state (param ("gain", "0.25") + "words<?note")), {} },
+            // Found by the state fuzzer: a hexadecimal character reference cut off by the end of the
+            // text made the framework's reader step past the end of its buffer.
+            { "a hex character reference cut off at the end of text", wrap ("<BrimwoldState>" + param ("gain", "0.25") + "words&#xa"), {} },
+            { "a hex character reference cut off in an attribute", wrap ("<BrimwoldState><PARAM id=\"gain\" value=\"&#x2"), {} },
             { "a self-referencing entity", wrap ("<!DOCTYPE s [<!ENTITY a \"&a;&a;\">]><BrimwoldState><PARAM id=\"gain\" value=\"&a;\"/></BrimwoldState>"), {} },
             { "deep nesting", wrapBytes (deep), {} },
             { "a huge blob", wrapBytes (huge), {} },
