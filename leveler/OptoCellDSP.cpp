@@ -38,17 +38,20 @@ void OptoCellDSP::prepare (double fs) noexcept
 }
 
 // The two slow branches charge faster the deeper the cell has been working (more negative level).
-void OptoCellDSP::updateSlowAttacks() noexcept
+Pair OptoCellDSP::slowAttacksFor (double l) const noexcept
 {
-    const double l = level;
-
     const double t4 = 0.8651 * l + 60.11;
     const double tau4 = t4 < 20.0 ? 0.02 : std::min (t4, 80.0) / 1000.0;
-    attackCoeff[4] = fastmath::oneMinusExpNeg (1.0 / (tau4 * sampleRate));
 
     const double t5 = 5356.7 * fastmath::exp (0.12994 * l);
     const double tau5 = t5 < 150.0 ? 0.15 : std::min (t5, 6000.0) / 1000.0;
-    attackCoeff[5] = fastmath::oneMinusExpNeg (1.0 / (tau5 * sampleRate));
+
+    return Pair::of (fastmath::oneMinusExpNeg (1.0 / (tau4 * sampleRate)), fastmath::oneMinusExpNeg (1.0 / (tau5 * sampleRate)));
+}
+
+void OptoCellDSP::updateSlowAttacks() noexcept
+{
+    slowAttacksFor (level).store (attackCoeff + 4);
 }
 
 } // namespace brenn

@@ -43,7 +43,41 @@ public:
     Value releaseSpeedUp (Value drive) const noexcept;
     template <typename Value>
     void dynamicReleasesFor (Value drive, Value speedUp, Value& fast, Value& slow) const noexcept;
-    double advance (double drive, DynamicReleases releases) noexcept;
+    double advance (double drive, DynamicReleases releases) noexcept
+    {
+        Working w = working();
+        const double l = advance (w, drive, releases);
+        keep (w);
+        return l;
+    }
+
+    // What changes from frame to frame, taken out into a local for a run of frames so that the
+    // compiler can keep it in registers instead of sending it through memory on every frame; put back
+    // with keep() at the end of the run.
+    struct Working
+    {
+        Quad first;        // branches 0 to 3
+        Pair slow;         // branches 4 and 5
+        Pair slowAttack;   // their attack coefficients, recomputed every 32 frames
+        double level;
+        int countdown;
+    };
+
+    Working working() const noexcept
+    {
+        return { Quad::load (branch), Pair::load (branch + 4), Pair::load (attackCoeff + 4), level, recalcCountdown };
+    }
+
+    void keep (const Working& w) noexcept
+    {
+        w.first.store (branch);
+        w.slow.store (branch + 4);
+        w.slowAttack.store (attackCoeff + 4);
+        level = w.level;
+        recalcCountdown = w.countdown;
+    }
+
+    double advance (Working& w, double drive, DynamicReleases releases) const noexcept;
 
     DynamicReleases dynamicReleasesFor (double drive) const noexcept
     {
@@ -58,7 +92,7 @@ public:
 
 private:
     void updateSlowAttacks() noexcept;
-    bool atRest() const noexcept;
+    Pair slowAttacksFor (double cellLevel) const noexcept;
 
     static constexpr fastmath::FixedPower depthPower { 0.48L };   // depth^0.48
 
@@ -120,54 +154,41 @@ void OptoCellDSP::dynamicReleasesFor (Value drive, Value& fast, Value& slow) con
     dynamicReleasesFor (drive, releaseSpeedUp (drive), fast, slow);
 }
 
-inline double OptoCellDSP::advance (double drive, DynamicReleases releases) noexcept
+inline double OptoCellDSP::advance (Working& w, double drive, DynamicReleases releases) const noexcept
 {
     constexpr int framesBetweenSlowAttackUpdates = 32;
     constexpr double weights[numBranches] { 0.12, 0.115, 0.345, 0.3, 0.09, 0.03 };
 
-    const int n = recalcCountdown;
-    recalcCountdown = n - 1;
+    const int n = w.countdown;
+    w.countdown = n - 1;
     if (n <= 1)
     {
-        recalcCountdown = framesBetweenSlowAttackUpdates;
-        updateSlowAttacks();
+        w.countdown = framesBetweenSlowAttackUpdates;
+        w.slowAttack = slowAttacksFor (w.level);
     }
 
     // Nothing asked of a cell that is fully at rest: every branch would stay exactly where it is.
-    if (isZero (drive) && atRest())
+    if (isZero (drive) && allZero (w.first) && allZero (w.slow))
     {
-        level = 0.0;
-        return level;
+        w.level = 0.0;
+        return 0.0;
     }
 
     // Branches 0 to 3 four at a time, 4 and 5 two at a time. A branch above the drive is asked for
     // more reduction and attacks; one at or below it releases: branches 0 and 1 with fixed
     // coefficients, 2 and 3 with the fast dynamic release, 4 and 5 with the slow one.
     const Quad target = Quad::both (drive);
-    const Quad first = Quad::load (branch);
     const Quad firstRelease = lowOfAHighOfB (Quad::load (releaseCoeff), Quad::both (releases.fast));
-    const Quad firstNext = first + (target - first) * whereGreater (first, target, Quad::load (attackCoeff), firstRelease);
-    firstNext.store (branch);
+    w.first = w.first + (target - w.first) * whereGreater (w.first, target, Quad::load (attackCoeff), firstRelease);
 
     const Pair slowTarget = target.low();
-    const Pair slow = Pair::load (branch + 4);
-    const Pair slowNext = slow + (slowTarget - slow) * whereGreater (slow, slowTarget, Pair::load (attackCoeff + 4),
-                                                                      Pair::both (releases.slow));
-    slowNext.store (branch + 4);
+    w.slow = w.slow + (slowTarget - w.slow) * whereGreater (w.slow, slowTarget, w.slowAttack, Pair::both (releases.slow));
 
     // Summed as (w0·s0 + w2·s2 + w4·s4) + (w1·s1 + w3·s3 + w5·s5).
-    const Quad weightedFirst = Quad::load (weights) * firstNext;
-    const Pair weighted = (weightedFirst.low() + weightedFirst.high()) + Pair::load (weights + 4) * slowNext;
-    level = sum (weighted);
-    return level;
-}
-
-inline bool OptoCellDSP::atRest() const noexcept
-{
-    for (double s : branch)
-        if (! isZero (s))
-            return false;
-    return true;
+    const Quad weightedFirst = Quad::load (weights) * w.first;
+    const Pair weighted = (weightedFirst.low() + weightedFirst.high()) + Pair::load (weights + 4) * w.slow;
+    w.level = sum (weighted);
+    return w.level;
 }
 
 } // namespace brenn

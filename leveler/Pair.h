@@ -147,6 +147,9 @@ inline bool allBelow (Pair x, double limit) noexcept { return x.v[0] < limit && 
 // An exact test against zero (either sign), for values that settle to exactly zero.
 inline bool isZero (double x) noexcept { return x >= 0.0 && x <= 0.0; }
 
+// True when both halves are zero (of either sign).
+inline bool allZero (Pair x) noexcept { return isZero (x.first()) && isZero (x.second()); }
+
 // The same choices on plain doubles, so code written once serves one frame or two.
 inline double whereGreater (double a, double b, double ifGreater, double otherwise) noexcept
 {

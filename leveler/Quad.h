@@ -106,6 +106,13 @@ inline Quad atLeast (Quad floor, Quad x) noexcept { return { x.v > floor.v ? x.v
 // Per element, what std::min (ceiling, x) gives: x where x < ceiling, else ceiling.
 inline Quad atMost (Quad ceiling, Quad x) noexcept { return { x.v < ceiling.v ? x.v : ceiling.v }; }
 
+// True when every element is zero (of either sign).
+inline bool allZero (Quad x) noexcept
+{
+    const Quad::Mask zero = x.v == Quad::both (0.0).v;
+    return (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
+}
+
 // True when every element lies below limit.
 inline bool allBelow (Quad x, double limit) noexcept
 {
@@ -144,6 +151,7 @@ inline Quad whereGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexce
 inline Quad atLeast (Quad floor, Quad x) noexcept { return { atLeast (floor.lo, x.lo), atLeast (floor.hi, x.hi) }; }
 inline Quad atMost (Quad ceiling, Quad x) noexcept { return { atMost (ceiling.lo, x.lo), atMost (ceiling.hi, x.hi) }; }
 inline bool allBelow (Quad x, double limit) noexcept { return allBelow (x.lo, limit) && allBelow (x.hi, limit); }
+inline bool allZero (Quad x) noexcept { return allZero (x.lo) && allZero (x.hi); }
 
 #endif
 

@@ -327,9 +327,9 @@ void RealtimeDSP::cellGainsOf (Run& r) noexcept
 }
 
 // Step 3, frame after frame: the cell.
-inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept
+inline void RealtimeDSP::cellFrame (Run& r, int i, OptoCellDSP::Working& cellInRun) const noexcept
 {
-    r.cellGainDb[i] = cellInRun.advance (r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
+    r.cellGainDb[i] = cell.advance (cellInRun, r.drive[i], { r.fastRelease[i], r.slowRelease[i] });
 }
 
 // Step 4: the cell's gain (worked out several frames at a time beforehand) applied, the output high-pass
@@ -414,7 +414,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
         // local need not go back to memory between frames. Its loop holds nothing else of this run, so a
         // wrongly guessed attack or release throws little work away.
         double detected = envelope;
-        OptoCellDSP cellInRun = cell;
+        OptoCellDSP::Working cellInRun = cell.working();
         const auto envelopeFrame = [&] (int i)
         {
             detected = followEnvelope (detected, current->peak[i], current->inversePeak[i]);
@@ -430,7 +430,7 @@ void RealtimeDSP::processRuns (Input input, Output output, int numFrames) noexce
             envelopeFrame (i);
         for (int i = both; i < previousLength; ++i)
             cellFrame (*previous, i, cellInRun);
-        cell = cellInRun;
+        cell.keep (cellInRun);
 
         // The previous run's output: its cell gains several frames at a time, then frame by frame.
         if (previous != nullptr)

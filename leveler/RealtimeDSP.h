@@ -116,7 +116,7 @@ private:
     void driveRun (Run& r) noexcept;
     template <typename Lanes>
     void driveRunIn (Run& r) noexcept;
-    static void cellFrame (Run& r, int i, OptoCellDSP& cellInRun) noexcept;
+    void cellFrame (Run& r, int i, OptoCellDSP::Working& cellInRun) const noexcept;
     template <typename Lanes>
     static void cellGainsOf (Run& r) noexcept;
     template <typename Lanes>
