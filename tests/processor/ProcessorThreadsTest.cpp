@@ -18,9 +18,12 @@ namespace juce::detail
 // case that shows a data race between them.
 TEST_F (ProcessorTest, StateAndAutomationFromOtherThreadsWhileAudioRuns)
 {
+    // Audio runs until both it and the state thread have done their share, however fast either is:
+    // a quick chain once finished its blocks before the first state trip was done.
     constexpr long blocksToRun = 1500;
+    constexpr long stateTripsToRun = 20;
     std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 }, nonFiniteBlocks { 0 }, stateTrips { 0 };
+    std::atomic<long> blocks { 0 }, nonFiniteBlocks { 0 }, stateTrips { 0 }, automationChanges { 0 };
 
     std::thread audio ([&]
     {
@@ -28,7 +31,7 @@ TEST_F (ProcessorTest, StateAndAutomationFromOtherThreadsWhileAudioRuns)
         juce::MidiBuffer none;
         std::mt19937 random (5);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-        while (blocks.load() < blocksToRun)
+        while (blocks.load() < blocksToRun || stateTrips.load() < stateTripsToRun || automationChanges.load() < blocksToRun)
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -57,6 +60,7 @@ TEST_F (ProcessorTest, StateAndAutomationFromOtherThreadsWhileAudioRuns)
             p->beginChangeGesture();
             p->setValueNotifyingHost (value (random));
             p->endChangeGesture();
+            ++automationChanges;
             std::this_thread::yield();
         }
     });
@@ -88,7 +92,8 @@ TEST_F (ProcessorTest, StateAndAutomationFromOtherThreadsWhileAudioRuns)
     states.join();
 
     EXPECT_EQ (nonFiniteBlocks.load(), 0) << "of " << blocks.load() << " blocks";
-    EXPECT_GT (stateTrips.load(), 0);
+    EXPECT_GE (stateTrips.load(), stateTripsToRun);
+    EXPECT_GE (automationChanges.load(), blocksToRun);
 
     // A host may leave a switch between its steps; the saved state holds the step, so compare states.
     juce::MemoryBlock saved;
