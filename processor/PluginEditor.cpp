@@ -60,8 +60,8 @@ juce::AudioProcessorEditor* BrimwoldAudioProcessor::createEditor()
     spec.rarity = "BASIC";
     spec.name = "Orvane";
     spec.number = "NO. 003";
-    spec.flavour = "The tube leveler's younger sibling traded its valves for transistors. "
-                   "Its light cell answers faster, and it keeps the punch.";
+    spec.flavour = "Transistors from input to output, a light cell at its heart. "
+                   "It answers fast, and it keeps the punch.";
     spec.illustrator = "Illus. Marlowen";
     spec.setCode = "003/008";
     spec.typeLine = [this] { return "Solid-State Opto Leveler    Latency " + juce::String (getLatencySamples()) + " smp"; };

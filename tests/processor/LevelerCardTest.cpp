@@ -63,8 +63,8 @@ namespace
         EXPECT_EQ (spec.rarity, "BASIC");
         EXPECT_EQ (spec.name, "Orvane");
         EXPECT_EQ (spec.number, "NO. 003");
-        EXPECT_EQ (spec.flavour, "The tube leveler's younger sibling traded its valves for transistors. "
-                                 "Its light cell answers faster, and it keeps the punch.");
+        EXPECT_EQ (spec.flavour, "Transistors from input to output, a light cell at its heart. "
+                                 "It answers fast, and it keeps the punch.");
         EXPECT_EQ (spec.illustrator, "Illus. Marlowen");
         EXPECT_EQ (spec.setCode, "003/008");
         EXPECT_FALSE (spec.makeArt);

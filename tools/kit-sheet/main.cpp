@@ -74,7 +74,7 @@ namespace
             { "-4.2  (header value)", 32.0f, "Bold" }, { "GR  (header unit)", 12.5f, "Bold" },
             { "Solid-State Opto Leveler  (type line)", 11.0f, "SemiBold Italic" },
             { "Illus. Marlowen  (credit line)", 9.5f, "SemiBold" }, { "003/008  (set line)", 9.5f, "Regular" },
-            { "Its light cell answers faster, and it keeps the punch.  (flavour)", 9.4f, "Italic" },
+            { "It answers fast, and it keeps the punch.  (flavour)", 9.4f, "Italic" },
             { "Ability  (badge)", 15.0f, "Bold Italic" }, { "Peak Reduction  (row name)", 19.0f, "SemiBold" },
             { "More light into the cell.  (row description)", 11.5f, "Regular" },
             { "3.6  10  100 %  (row value)", 26.0f, "SemiBold" }, { "Comp  Limit  (choice value)", 22.0f, "SemiBold" },
