@@ -13,6 +13,14 @@ namespace
         return { id, 1 };
     }
 
+    template <typename Param>
+    Param* typedParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+    {
+        auto* typed = dynamic_cast<Param*> (tree.getParameter (id));
+        jassert (typed != nullptr);
+        return typed;
+    }
+
     std::unique_ptr<juce::AudioParameterFloat> makeUnitFloat (const juce::String& id, const juce::String& name,
                                                               float defaultValue,
                                                               juce::String (*toText) (float, int))
@@ -29,14 +37,14 @@ BrimwoldAudioProcessor::BrimwoldAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
-    peakReductionRaw = parameters.getRawParameterValue (ParameterIDs::peakReduction);
-    gainRaw = parameters.getRawParameterValue (ParameterIDs::gain);
-    compLimitRaw = parameters.getRawParameterValue (ParameterIDs::compLimit);
-    meterRaw = parameters.getRawParameterValue (ParameterIDs::meter);
-    hfEmphasisRaw = parameters.getRawParameterValue (ParameterIDs::hfEmphasis);
-    mixRaw = parameters.getRawParameterValue (ParameterIDs::mix);
-    powerRaw = parameters.getRawParameterValue (ParameterIDs::power);
-    bypassRaw = parameters.getRawParameterValue (ParameterIDs::bypass);
+    peakReductionParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::peakReduction);
+    gainParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::gain);
+    compLimitParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::compLimit);
+    meterParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::meter);
+    hfEmphasisParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::hfEmphasis);
+    mixParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::mix);
+    powerParam = typedParameter<juce::AudioParameterBool> (parameters, ParameterIDs::power);
+    bypassParam = typedParameter<juce::AudioParameterBool> (parameters, ParameterIDs::bypass);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::createParameterLayout()
@@ -82,12 +90,12 @@ bool BrimwoldAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
 {
     brenn::RealtimeControls c;
-    c.peakReduction = (double) peakReductionRaw->load();
-    c.gain = (double) gainRaw->load();
-    c.hfEmphasis = (double) hfEmphasisRaw->load();
-    c.mix = (double) mixRaw->load();
-    c.limit = compLimitRaw->load() > 0.5f;
-    c.bypassed = ! (powerRaw->load() > 0.5f) || bypassRaw->load() > 0.5f;
+    c.peakReduction = (double) peakReductionParam->get();
+    c.gain = (double) gainParam->get();
+    c.hfEmphasis = (double) hfEmphasisParam->get();
+    c.mix = (double) mixParam->get();
+    c.limit = compLimitParam->getIndex() > 0;
+    c.bypassed = ! powerParam->get() || bypassParam->get();
     return c;
 }
 
@@ -163,14 +171,14 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     else
         processMismatchedChannels (buffer);
 
-    const float meterValue = meterRaw->load();
+    const float meterValue = (float) meterParam->getIndex();
     const int code = meterModeCode (meterValue);
-    const bool bypassed = bypassRaw->load() > 0.5f;
+    const bool bypassed = bypassParam->get();
     const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
     const bool measuresOutput = ! (meterValue >= 0.5f && meterValue < 1.5f);
     const double meanAbs = measuresOutput ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
 
-    feed.block (code, powerRaw->load() > 0.5f, gainDb, meanAbs, numSamples);
+    feed.block (code, powerParam->get(), gainDb, meanAbs, numSamples);
 }
 
 double BrimwoldAudioProcessor::getTailLengthSeconds() const { return 0.0; }

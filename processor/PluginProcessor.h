@@ -50,14 +50,17 @@ private:
 
     cardui::VuFeed feed;
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float>* peakReductionRaw = nullptr;
-    std::atomic<float>* gainRaw = nullptr;
-    std::atomic<float>* compLimitRaw = nullptr;
-    std::atomic<float>* meterRaw = nullptr;
-    std::atomic<float>* hfEmphasisRaw = nullptr;
-    std::atomic<float>* mixRaw = nullptr;
-    std::atomic<float>* powerRaw = nullptr;
-    std::atomic<float>* bypassRaw = nullptr;
+
+    // The block loop reads each parameter's own atomic value. Every setter ends there, including a
+    // plug-in wrapper's lock-free one that leaves the listeners for later (the LV2 entry's ports).
+    juce::AudioParameterFloat* peakReductionParam = nullptr;
+    juce::AudioParameterFloat* gainParam = nullptr;
+    juce::AudioParameterChoice* compLimitParam = nullptr;
+    juce::AudioParameterChoice* meterParam = nullptr;
+    juce::AudioParameterFloat* hfEmphasisParam = nullptr;
+    juce::AudioParameterFloat* mixParam = nullptr;
+    juce::AudioParameterBool* powerParam = nullptr;
+    juce::AudioParameterBool* bypassParam = nullptr;
     brenn::RealtimeDSP dsp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
