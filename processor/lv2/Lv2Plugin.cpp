@@ -36,7 +36,8 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
       maxBlock (maxBlockIn > 0 ? maxBlockIn : defaultMaxBlock),
       atomSequence (mapped (map, LV2_ATOM__Sequence)),
       atomString (mapped (map, LV2_ATOM__String)),
-      stateKeyUrid (mapped (map, stateKey))
+      stateKeyUrid (mapped (map, stateKey)),
+      portValuesKeyUrid (mapped (map, portValuesKey))
 {
     jassert (layout.numParameters <= 32); // one bit each in the change and hold masks
 
@@ -44,7 +45,10 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
     audioInPorts.assign (channels, nullptr);
     audioOutPorts.assign (channels, nullptr);
     parameterInPorts.assign (layout.numParameters, nullptr);
-    lastPortValue.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
+    lastPortValue = std::make_unique<std::atomic<float>[]> (layout.numParameters);
+    for (uint32_t i = 0; i < layout.numParameters; ++i)
+        lastPortValue[i] = std::numeric_limits<float>::quiet_NaN();
+    restoredPortValue.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
 
     dry.setSize (variant.numChannels, maxBlock);
     spareOutput.setSize (variant.numChannels, maxBlock);
@@ -95,19 +99,24 @@ void Plugin::activate()
 
 void Plugin::readControlPorts() noexcept
 {
-    const bool keepRestored = keepRestoredValues.exchange (false);
+    // After a restore, a port that still holds the value the state was saved with (or, for a state
+    // that recorded none, whatever it holds now) leaves the restored value alone.
+    const bool restored = restoredValuesPending.exchange (false);
     const uint32_t held = heldByCard.load();
     uint32_t changed = 0;
 
     for (uint32_t i = 0; i < layout.numParameters; ++i)
     {
         const float* port = parameterInPorts[i];
-        if (port == nullptr || juce::exactlyEqual (*port, lastPortValue[i]))
+        const float last = lastPortValue[i].load (std::memory_order_relaxed);
+        if (port == nullptr || (! restored && juce::exactlyEqual (*port, last)))
             continue;
 
         const float value = *port;
-        lastPortValue[i] = value;
-        if (keepRestored || std::isnan (value) || (held & (1u << i)) != 0)
+        lastPortValue[i].store (value, std::memory_order_relaxed);
+        if (restored && (std::isnan (restoredPortValue[i]) || juce::exactlyEqual (value, restoredPortValue[i])))
+            continue;
+        if (std::isnan (value) || (held & (1u << i)) != 0)
             continue;
 
         const float normalised = parameterPorts[i].toNormalised (value);
@@ -131,19 +140,10 @@ void Plugin::readControlPorts() noexcept
     hostBypass.setEnabled (enabledPort == nullptr || *enabledPort > 0.0f);
 }
 
-void Plugin::processPart (float* const* outputs, const float* const* inputs, int numFrames) noexcept
+void Plugin::processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept
 {
     const int numChannels = variant.numChannels;
 
-    if (hostBypass.isFullyDry())
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            if (outputs[ch] != inputs[ch])
-                std::memmove (outputs[ch], inputs[ch], sizeof (float) * (size_t) numFrames);
-        return;
-    }
-
-    const bool fading = ! hostBypass.isFullyProcessed();
     if (fading)
         for (int ch = 0; ch < numChannels; ++ch)
             dry.copyFrom (ch, 0, inputs[ch], numFrames);
@@ -157,6 +157,13 @@ void Plugin::processPart (float* const* outputs, const float* const* inputs, int
 
     if (fading)
         hostBypass.mix (outputs, dry.getArrayOfReadPointers(), numChannels, numFrames);
+}
+
+void Plugin::passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept
+{
+    for (int ch = 0; ch < variant.numChannels; ++ch)
+        if (outputs[ch] != inputs[ch])
+            std::memmove (outputs[ch], inputs[ch], sizeof (float) * (size_t) numFrames);
 }
 
 float Plugin::partPeak (float* const* outputs, int numFrames) const noexcept
@@ -173,9 +180,12 @@ void Plugin::run (uint32_t numFrames) noexcept
     juce::ScopedNoDenormals noDenormals;
     readControlPorts();
 
+    // Decided once a run, so a run split into parts sounds like one block: fully bypassed by the host
+    // (nothing processed), crossfading (every part mixed), or fully processed.
+    const bool dryOnly = hostBypass.isFullyDry();
+    const bool fading = ! dryOnly && ! hostBypass.isFullyProcessed();
     const int numChannels = variant.numChannels;
     float peak = 0.0f;
-    bool processed = false;
 
     for (uint32_t offset = 0; offset < numFrames; offset += (uint32_t) maxBlock)
     {
@@ -189,13 +199,15 @@ void Plugin::run (uint32_t numFrames) noexcept
                                                                 : spareOutput.getWritePointer (ch);
         }
 
-        processed = processed || ! hostBypass.isFullyDry();
-        processPart (outputs, inputs, part);
+        if (dryOnly)
+            passDry (outputs, inputs, part);
+        else
+            processPart (outputs, inputs, part, fading);
         peak = std::max (peak, partPeak (outputs, part));
     }
 
     if (gainReductionPort != nullptr)
-        *gainReductionPort = processed ? std::max (0.0f, -processor->getFeed().gainReductionDb.load()) : 0.0f;
+        *gainReductionPort = dryOnly ? 0.0f : std::max (0.0f, -processor->getFeed().gainReductionDb.load());
     if (outputLevelPort != nullptr)
         *outputLevelPort = peak > 0.0f ? std::max (outputLevelFloorDb, 20.0f * std::log10 (peak)) : outputLevelFloorDb;
     if (latencyPort != nullptr)
@@ -238,38 +250,73 @@ void Plugin::setHeldByCard (int parameterIndex, bool held) noexcept
 
 LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    if (stateKeyUrid == 0 || atomString == 0)
+    if (stateKeyUrid == 0 || portValuesKeyUrid == 0 || atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
     announcePortChanges();
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     const auto text = block.toBase64Encoding();
-    return store (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString,
-                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+
+    // The port values the processor's values came from: those of a restore no run has taken up yet,
+    // else those the audio thread last read; a port it has not read yet holds what the processor has.
+    const bool restorePending = restoredValuesPending.load();
+    juce::String portValues;
+    for (uint32_t i = 0; i < layout.numParameters; ++i)
+    {
+        float value = restorePending ? restoredPortValue[i] : lastPortValue[i].load (std::memory_order_relaxed);
+        if (std::isnan (value) && parameterInPorts[i] != nullptr)
+            value = *parameterInPorts[i];
+        if (! std::isnan (value))
+            portValues << parameterPorts[i].symbol << "=" << juce::String (value, 9) << "\n";
+    }
+
+    const auto flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    if (const auto status = store (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, flags);
+        status != LV2_STATE_SUCCESS)
+        return status;
+    return store (handle, portValuesKeyUrid, portValues.toRawUTF8(), portValues.getNumBytesAsUTF8() + 1, atomString, flags);
 }
 
 LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
-    if (stateKeyUrid == 0 || atomString == 0)
+    if (stateKeyUrid == 0 || portValuesKeyUrid == 0 || atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    size_t size = 0;
-    uint32_t type = 0, flags = 0;
-    const auto* data = static_cast<const char*> (retrieve (handle, stateKeyUrid, &size, &type, &flags));
-    if (data == nullptr)
+    const auto retrieveText = [&] (LV2_URID key, juce::String& text)
+    {
+        size_t size = 0;
+        uint32_t type = 0, flags = 0;
+        const auto* data = static_cast<const char*> (retrieve (handle, key, &size, &type, &flags));
+        if (data == nullptr || type != atomString)
+            return false;
+        text = juce::String::fromUTF8 (data, (int) strnlen (data, size));
+        return true;
+    };
+
+    juce::String stateText;
+    if (! retrieveText (stateKeyUrid, stateText))
         return LV2_STATE_ERR_NO_PROPERTY;
-    if (type != atomString)
-        return LV2_STATE_ERR_BAD_TYPE;
 
     juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (juce::String::fromUTF8 (data, (int) strnlen (data, size))))
+    if (! block.fromBase64Encoding (stateText))
         return LV2_STATE_ERR_UNKNOWN;
 
+    // The framework compares a restored value with the one it last heard of: let it hear of the
+    // values the ports set first, or a restored value equal to a stale one would be skipped.
+    announcePortChanges();
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
-    // The restored values stand until the host writes a port value other than the one it holds now.
-    keepRestoredValues = true;
+    // The first release saved no port values: then every port keeps what it holds at the next run.
+    std::fill (restoredPortValue.begin(), restoredPortValue.end(), std::numeric_limits<float>::quiet_NaN());
+    juce::String portValues;
+    if (retrieveText (portValuesKeyUrid, portValues))
+        for (const auto& line : juce::StringArray::fromLines (portValues))
+            for (size_t i = 0; i < parameterPorts.size(); ++i)
+                if (line.upToFirstOccurrenceOf ("=", false, false) == parameterPorts[i].symbol)
+                    restoredPortValue[i] = line.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+
+    restoredValuesPending = true;
     return LV2_STATE_SUCCESS;
 }
 }

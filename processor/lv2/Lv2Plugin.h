@@ -53,7 +53,8 @@ namespace lv2entry
 
     private:
         void readControlPorts() noexcept;
-        void processPart (float* const* outputs, const float* const* inputs, int numFrames) noexcept;
+        void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
+        void passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept;
         float partPeak (float* const* outputs, int numFrames) const noexcept;
         void writeEmptySequence() noexcept;
 
@@ -65,12 +66,15 @@ namespace lv2entry
         double sampleRate;
         int maxBlock;
 
-        LV2_URID atomSequence = 0, atomString = 0, stateKeyUrid = 0;
+        LV2_URID atomSequence = 0, atomString = 0, stateKeyUrid = 0, portValuesKeyUrid = 0;
 
         std::vector<const float*> audioInPorts;
         std::vector<float*> audioOutPorts;
         std::vector<const float*> parameterInPorts;
-        std::vector<float> lastPortValue;
+        // Per parameter, the port value the processor's value came from (written by the audio thread,
+        // read when saving), and the one a restored state recorded beside it.
+        std::unique_ptr<std::atomic<float>[]> lastPortValue;
+        std::vector<float> restoredPortValue;
         LV2_Atom_Sequence* controlOutPort = nullptr;
         float* latencyPort = nullptr;
         const float* freeWheelingPort = nullptr;
@@ -87,7 +91,7 @@ namespace lv2entry
 
         std::atomic<uint32_t> changedByPorts { 0 };
         std::atomic<uint32_t> heldByCard { 0 };
-        std::atomic<bool> keepRestoredValues { false };
+        std::atomic<bool> restoredValuesPending { false };
 
         JUCE_DECLARE_NON_COPYABLE (Plugin)
     };

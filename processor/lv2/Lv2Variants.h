@@ -19,6 +19,10 @@ namespace lv2entry
     // The first release's state key; its value is the processor's state as the framework's base64 text.
     inline constexpr const char* stateKey = ORVANE_LV2_URI ":StateString";
 
+    // Beside it, the port values that state's parameter values came from ("symbol=value" lines): a
+    // host restores its own port values too, and a port that holds another value than this wins.
+    inline constexpr const char* portValuesKey = ORVANE_LV2_URI ":PortValues";
+
     inline constexpr Variant variants[] { { ORVANE_LV2_URI, "Orvane", 2 },
                                           { ORVANE_LV2_URI ":mono", "Orvane Mono", 1 } };
 

@@ -3,23 +3,26 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 
 // The plug-in formats a host can load Orvane through, and how each one differs as a host sees it.
-// LV2 lists parameters in its own order and has fixed ports, so it offers the stereo layout only; its
-// host owns the bypass through the "enabled" port, which outranks a restored or automated bypass value.
+// LV2 has fixed ports, so its bundle offers the stereo and the mono layout as two plug-ins; these tests
+// load the stereo one (the lilv host tests drive both).
 struct HostedFormat
 {
     const char* name;
     const char* bundle;
-    bool keepsParameterOrder;
     bool offersMono;
-    bool hostOwnsBypass;
+    // LV2: the host's parameters are the plug-in's control ports in their own units (0 to 10, 0 to
+    // 100, the choices' numbers) mapped linearly onto 0..1, and the host's bypass is the plug-in's
+    // "enabled" port, which crossfades to the dry signal instead of setting Master Bypass.
+    bool speaksPorts;
 };
 
-inline const HostedFormat hostedFormats[] { { "VST3", ORVANE_VST3_BUNDLE, true, true, false },
-                                            { "LV2", ORVANE_LV2_BUNDLE, false, false, true } };
+inline const HostedFormat hostedFormats[] { { "VST3", ORVANE_VST3_BUNDLE, true, false },
+                                            { "LV2", ORVANE_LV2_BUNDLE, false, true } };
 
 inline void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 
@@ -48,8 +51,14 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadHosted (juce::AudioPluginF
         return {};
     }
 
+    // The LV2 bundle holds a mono plug-in too; these tests want the stereo one.
+    auto* description = found[0];
+    for (auto* d : found)
+        if (d->fileOrIdentifier == ORVANE_LV2_URI)
+            description = d;
+
     juce::String error;
-    auto instance = manager.createPluginInstance (*found[0], rate, block, error);
+    auto instance = manager.createPluginInstance (*description, rate, block, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }

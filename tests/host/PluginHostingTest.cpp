@@ -16,16 +16,24 @@ namespace
     {
         juce::AudioPluginFormatManager manager;
 
+        // Prepared as a host prepares before it plays. The framework's LV2 host makes a new instance
+        // in prepareToPlay and gives it the old one's port values, so a value set before that would be
+        // lost, in any LV2 plug-in with control ports.
         std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
         {
-            return loadHosted (manager, GetParam(), rate, block);
+            auto plugin = loadHosted (manager, GetParam(), rate, block);
+            if (plugin != nullptr)
+            {
+                plugin->setRateAndBufferSizeDetails (rate, block);
+                plugin->prepareToPlay (rate, block);
+            }
+            return plugin;
         }
 
         // An LV2 plug-in hears parameter changes, and reports restored values back, from its next run,
         // as it does during playback; a VST3 plug-in does both at once.
         static void runOneBlock (juce::AudioPluginInstance& plugin)
         {
-            plugin.prepareToPlay (48000.0, 512);
             juce::AudioBuffer<float> buffer (2, 512);
             buffer.clear();
             juce::MidiBuffer midi;
@@ -58,15 +66,15 @@ TEST_P (HostedPlugin, ShowsItsNameParametersAndBuses)
     ASSERT_NE (plugin, nullptr);
 
     EXPECT_EQ (plugin->getName(), "Orvane");
-    const auto& params = plugin->getParameters();
-    ASSERT_GE (params.size(), 8);
+
+    // The LV2 host shows its own bypass (the plug-in's "enabled" port) as a parameter of its own.
+    juce::Array<juce::AudioProcessorParameter*> params;
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass")
+            params.add (p);
+    ASSERT_EQ (params.size(), 8);
     for (int i = 0; i < 8; ++i)
-    {
-        if (GetParam().keepsParameterOrder)
-            EXPECT_EQ (params[i]->getName (64), parameterNames[i]) << "parameter " << i;
-        else
-            EXPECT_NE (parameterNamed (*plugin, parameterNames[i]), nullptr);
-    }
+        EXPECT_EQ (params[i]->getName (64), parameterNames[i]) << "parameter " << i;
 
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
@@ -96,18 +104,17 @@ TEST_P (HostedPlugin, LevelsAudioExactlyAsTheLevelerDoes)
 
         if (row.channels == 1)
         {
+            plugin->releaseResources();
             auto layout = plugin->getBusesLayout();
             layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
             layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
             ASSERT_TRUE (plugin->setBusesLayout (layout));
+            plugin->prepareToPlay (row.rate, row.block);
         }
 
         parameterNamed (*plugin, "Peak Reduction")->setValueNotifyingHost (row.peakReduction);
         parameterNamed (*plugin, "Comp/Limit")->setValueNotifyingHost (row.limit ? 1.0f : 0.0f);
         parameterNamed (*plugin, "Mix")->setValueNotifyingHost (row.mix);
-
-        plugin->setRateAndBufferSizeDetails (row.rate, row.block);
-        plugin->prepareToPlay (row.rate, row.block);
 
         const int frames = (int) row.rate;
         auto expected = testSignal (row.channels, frames, row.rate);
@@ -159,7 +166,7 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
     second->setStateInformation (state.getData(), (int) state.getSize());
     runOneBlock (*second);
 
-    for (int i = 0; i < (GetParam().hostOwnsBypass ? 7 : 8); ++i)
+    for (int i = 0; i < 8; ++i)
         EXPECT_NEAR (parameterNamed (*second, parameterNames[i])->getValue(), values[i], 1.0e-6f)
             << GetParam().name << " " << parameterNames[i];
 }

@@ -1,6 +1,8 @@
 #include "HostedFormats.h"
 #include "TortureSchedule.h"
+#include "processor/ParameterPorts.h"
 #include "processor/PluginProcessor.h"
+#include "processor/lv2/HostBypassFade.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ namespace
 
     std::uint64_t formatSeed (const HostedFormat& format, std::uint64_t salt)
     {
-        return theSeed() * 0x9E3779B97F4A7C15ull + (std::uint64_t) (format.hostOwnsBypass ? 2 : 1) + salt;
+        return theSeed() * 0x9E3779B97F4A7C15ull + (std::uint64_t) (format.speaksPorts ? 2 : 1) + salt;
     }
 
     bool sameSample (float a, float b)
@@ -84,7 +86,12 @@ namespace
         BrimwoldAudioProcessor mirror;
         std::array<juce::AudioProcessorParameter*, numParameters> hostedParams {};
         std::array<juce::AudioProcessorParameter*, numParameters> mirrorParams {};
+        std::vector<ParameterPort> ports = parameterPortsOf (mirror);
         juce::MidiBuffer midi;
+
+        // The LV2 host's bypass as the plug-in answers it: a crossfade to the dry input.
+        lv2entry::HostBypassFade mirrorFade;
+        juce::AudioBuffer<float> dry;
 
         explicit TwinRig (const HostedFormat& f) : format (f)
         {
@@ -126,16 +133,60 @@ namespace
                 ADD_FAILURE() << "the plug-in's code was not found among the loaded libraries";
             mirror.setRateAndBufferSizeDetails (e.rate, e.preparedBlock);
             mirror.prepareToPlay (e.rate, e.preparedBlock);
+            if (format.speaksPorts)
+            {
+                mirrorFade.prepare (e.rate);
+                mirrorFade.setEnabled (hosted->getBypassParameter()->getValue() < 0.5f);
+                mirrorFade.jumpToTarget();
+                dry.setSize (e.channels, std::max (1, 2 * e.preparedBlock));
+            }
             return hosted->getTotalNumInputChannels() == e.channels;
+        }
+
+        // A processor value as the host sets it, and as the processor then holds it: through LV2 the
+        // value travels in the port's own units, with the host's float arithmetic on the way.
+        std::pair<float, float> hostedAndHeld (int index, float value) const
+        {
+            if (! format.speaksPorts)
+                return { value, value };
+            const auto& port = ports[(size_t) index];
+            const juce::NormalisableRange<float> range (port.minimum, port.maximum);
+            const float hostedValue = range.convertTo0to1 (port.toPort (value));
+            return { hostedValue, port.toNormalised (range.convertFrom0to1 (hostedValue)) };
         }
 
         void setBoth (const Values& v)
         {
             for (int i = 0; i < numParameters; ++i)
             {
-                hostedParams[(size_t) i]->setValueNotifyingHost (v[(size_t) i]);
-                mirrorParams[(size_t) i]->setValueNotifyingHost (v[(size_t) i]);
+                const auto [hostedValue, heldValue] = hostedAndHeld (i, v[(size_t) i]);
+                hostedParams[(size_t) i]->setValueNotifyingHost (hostedValue);
+                mirrorParams[(size_t) i]->setValueNotifyingHost (heldValue);
             }
+        }
+
+        // The in-process processor, with the LV2 host's bypass answered as the plug-in answers it.
+        void processMirror (juce::AudioBuffer<float>& buffer, bool hostBypassed)
+        {
+            if (! format.speaksPorts)
+            {
+                mirror.processBlock (buffer, midi);
+                return;
+            }
+
+            // The plug-in's whole run, the crossfade included, flushes denormals.
+            const juce::ScopedNoDenormals noDenormals;
+            mirrorFade.setEnabled (! hostBypassed);
+            if (mirrorFade.isFullyDry())
+                return;
+            const bool fading = ! mirrorFade.isFullyProcessed();
+            const int n = buffer.getNumSamples();
+            if (fading)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    dry.copyFrom (ch, 0, buffer, ch, 0, n);
+            mirror.processBlock (buffer, midi);
+            if (fading)
+                mirrorFade.mix (buffer.getArrayOfWritePointers(), dry.getArrayOfReadPointers(), buffer.getNumChannels(), n);
         }
 
         juce::MemoryBlock hostedState()
@@ -208,7 +259,7 @@ namespace
 
                 {
                     ScopedRealtimeGuard guard;
-                    if (b.hostBypass && ! rig.format.hostOwnsBypass)
+                    if (b.hostBypass && ! rig.format.speaksPorts)
                         rig.hosted->processBlockBypassed (hostedBuffer, rig.midi);
                     else
                         rig.hosted->processBlock (hostedBuffer, rig.midi);
@@ -219,7 +270,7 @@ namespace
                         return;
                     }
                 }
-                rig.mirror.processBlock (mirrorBuffer, rig.midi);
+                rig.processMirror (mirrorBuffer, b.hostBypass);
                 ++tally.blocks;
                 tally.frames += b.size;
 
@@ -253,15 +304,14 @@ namespace
         }
 
         // The VST3 host sets the bypass parameter for a bypassed block and clears it on the first block
-        // after; the LV2 host's "enabled" port (shown by the host as its "Bypass" parameter) overrides the
-        // parameter on every block.
+        // after; the LV2 host sets the plug-in's "enabled" port (shown by the host as its "Bypass"
+        // parameter), which leaves Master Bypass alone.
         float bypassThePluginSees (const Block& b)
         {
-            if (rig.format.hostOwnsBypass)
+            if (rig.format.speaksPorts)
             {
-                hostTouchedBypass = true;
                 rig.hosted->getBypassParameter()->setValueNotifyingHost (b.hostBypass ? 1.0f : 0.0f);
-                return b.hostBypass ? 1.0f : 0.0f;
+                return rig.mirrorParams[bypass]->getValue();
             }
 
             hostTouchedBypass = b.hostBypass || lastBlockHostBypassed;
@@ -493,8 +543,7 @@ namespace
             rig.hosted->setStateInformation (blob.getData(), (int) blob.getSize());
             EXPECT_EQ (rig.hostedState(), blob) << where << ": getState right after setState gave other bytes";
             runStillBlock();
-            if (! rig.format.hostOwnsBypass)
-                EXPECT_EQ (rig.hostedState(), blob) << where << ": the restored values did not stay";
+            EXPECT_EQ (rig.hostedState(), blob) << where << ": the restored values did not stay";
         }
 
         void runStillBlock()
