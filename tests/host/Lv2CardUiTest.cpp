@@ -1,0 +1,101 @@
+#include "HostedFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The card as the LV2 UI, shown by the framework's own LV2 host in a real X window: a click on the
+// card reaches the host's port, a port change from the host reaches the card, and neither comes back
+// as an echo. The pointer is driven and the screen read with xdotool and ImageMagick, as a user's
+// desktop would be.
+namespace
+{
+    bool haveTool (const char* name)
+    {
+        return std::system ((std::string ("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // The colour of one screen pixel, as 0xRRGGBB.
+    juce::uint32 screenPixel (juce::Point<int> p)
+    {
+        const auto command = "import -silent -window root -crop 1x1+" + std::to_string (p.x) + "+" + std::to_string (p.y)
+                           + " -depth 8 rgb:- | od -An -tx1";
+        std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.c_str(), "r"), &pclose);
+        unsigned r = 0, g = 0, b = 0;
+        if (pipe == nullptr || std::fscanf (pipe.get(), "%x %x %x", &r, &g, &b) != 3)
+            return 0xffffffff;
+        return (r << 16) | (g << 8) | b;
+    }
+
+    bool looksLit (juce::uint32 rgb) { return ((rgb >> 16) & 0xff) > 0xc0 && ((rgb >> 8) & 0xff) > 0x90 && (rgb & 0xff) < 0x80; }
+    bool looksDark (juce::uint32 rgb) { return ((rgb >> 16) & 0xff) < 0x60 && ((rgb >> 8) & 0xff) < 0x60 && (rgb & 0xff) < 0x60; }
+
+    struct CountingListener : juce::AudioProcessorParameter::Listener
+    {
+        int changes = 0;
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+    };
+
+    void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+}
+
+TEST (Lv2CardUi, ACardClickReachesThePortAndAPortChangeReachesTheCard)
+{
+    if (std::getenv ("DISPLAY") == nullptr || ! haveTool ("xdotool") || ! haveTool ("import"))
+        GTEST_SKIP() << "needs a display, xdotool and ImageMagick";
+
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadHosted (manager, hostedFormats[1]);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto runBlocks = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            pump (20);
+        }
+    };
+
+    auto* power = hostedParameterNamed (*plugin, "Power");
+    ASSERT_NE (power, nullptr);
+    CountingListener heard;
+    power->addListener (&heard);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (40, 40);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    runBlocks (15);
+
+    // The power switch's pill (left of its word) on a card at its natural size: gold while on.
+    ASSERT_EQ (editor->getWidth(), 440);
+    const auto pill = editor->getScreenPosition() + juce::Point<int> (92, 561);
+    EXPECT_TRUE (looksLit (screenPixel (pill))) << std::hex << screenPixel (pill);
+
+    // A click on the card: the host's port (its parameter) follows, once.
+    const auto click = "xdotool mousemove --sync " + std::to_string (pill.x) + " " + std::to_string (pill.y) + " click 1";
+    ASSERT_EQ (std::system (click.c_str()), 0);
+    runBlocks (15);
+    EXPECT_EQ (power->getValue(), 0.0f);
+    EXPECT_TRUE (looksDark (screenPixel (pill))) << std::hex << screenPixel (pill);
+    const int afterClick = heard.changes;
+    EXPECT_GE (afterClick, 1);
+
+    // The host turns it back on: the card shows it, and sends nothing back.
+    power->setValueNotifyingHost (1.0f);
+    runBlocks (15);
+    EXPECT_TRUE (looksLit (screenPixel (pill))) << std::hex << screenPixel (pill);
+    EXPECT_EQ (power->getValue(), 1.0f);
+    EXPECT_EQ (heard.changes, afterClick + 1) << "the card echoed the host's change back";
+
+    power->removeListener (&heard);
+    editor.reset();
+    pump (50);
+}
