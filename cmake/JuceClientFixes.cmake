@@ -1,8 +1,7 @@
-# The framework's VST3 and LV2 plug-in wrappers trust the host's promised block size, and hosts break
-# that promise. The VST3 wrapper copies a longer block into scratch space sized for the promised one
-# (a heap overflow); the LV2 wrapper reallocates on the audio thread whenever a block is longer than the
-# one before. Orvane builds both wrappers from copies mended here: a block longer than prepared is
-# processed in parts of the prepared size, and the LV2 wrapper never reallocates while running.
+# The framework's VST3 plug-in wrapper trusts the host's promised block size, and hosts break that
+# promise: it copies a longer block into scratch space sized for the promised one (a heap overflow).
+# Orvane builds the wrapper from a copy mended here: a block longer than prepared is processed in parts
+# of the prepared size. (The LV2 bundle is Orvane's own entry, processor/lv2, not the framework's.)
 # Every edit must find its place exactly once, so a framework update that moves the code stops the
 # configure step instead of building an unmended wrapper.
 
@@ -114,162 +113,6 @@ set(orvane_VST3_with1 [==[
     void processAudio (Vst::ProcessData& data)
     {]==])
 
-set(orvane_LV2_find0 [==[
-
-        midi.clear();
-        playHead.invalidate();
-        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);
-
-        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)
-        {]==])
-set(orvane_LV2_with0 [==[
-
-        midi.clear();
-        playHead.invalidate();
-
-        ports.forEachInputEvent ([&] (const LV2_Atom_Event* event)
-        {]==])
-
-set(orvane_LV2_find1 [==[
-
-        processor->setNonRealtime (ports.isFreeWheeling());
-
-        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
-            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());
-
-        jassert (countNaNs (audio) == 0);
-]==])
-set(orvane_LV2_with1 [==[
-
-        processor->setNonRealtime (ports.isFreeWheeling());
-
-        // A host may send more samples than it promised: process such a block in parts of the prepared
-        // size, so the buffer sized in prepare() is never outgrown. Never keep the old content when
-        // resizing: that would reallocate whenever a block is longer than the one before.
-        const auto partSize = (uint32_t) jmax (1, processor->getBlockSize());
-
-        for (uint32_t offset = 0; offset < numSteps; offset += partSize)
-            runPart (offset, jmin (partSize, numSteps - offset));
-
-        writeOutputEvents();
-    }
-
-    void runPart (uint32_t offset, uint32_t numSteps)
-    {
-        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);
-
-        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
-            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i) + offset, audio.getNumSamples());
-
-        jassert (countNaNs (audio) == 0);
-]==])
-
-set(orvane_LV2_find2 [==[
-            {
-                for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
-                {
-                    const auto ptr = ports.getBufferForAudioOutput (i);
-                    std::fill (ptr, ptr + numSteps, 0.0f);
-                }
-            }]==])
-set(orvane_LV2_with2 [==[
-            {
-                for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
-                {
-                    const auto ptr = ports.getBufferForAudioOutput (i) + offset;
-                    std::fill (ptr, ptr + numSteps, 0.0f);
-                }
-            }]==])
-
-set(orvane_LV2_find3 [==[
-            const auto dst = ports.getBufferForAudioOutput (i);
-
-            if (dst != nullptr)
-                std::copy (src, src + numSteps, dst);
-        }
-
-        ports.prepareToWrite();
-        auto* forge = ports.forge.get();
-        lv2_shared::SequenceFrame sequence { forge, (uint32_t) 0 };]==])
-set(orvane_LV2_with3 [==[
-            const auto dst = ports.getBufferForAudioOutput (i);
-
-            if (dst != nullptr)
-                std::copy (src, src + numSteps, dst + offset);
-        }
-    }
-
-    void writeOutputEvents()
-    {
-        ports.prepareToWrite();
-        auto* forge = ports.forge.get();
-        lv2_shared::SequenceFrame sequence { forge, (uint32_t) 0 };]==])
-
-# The LV2 wrapper writes the company's website and address as <> when they are unset, and a host resolves
-# <> to the metadata file itself: lilv then names dsp.ttl as the author's homepage and e-mail. Write them
-# only when set, and an address as a mailto: link.
-set(orvane_LV2_find4 [==[
-              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n"
-              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
-              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
-              "\t] ;\n"]==])
-set(orvane_LV2_with4 [==[
-              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n";
-
-        if (const String website { JucePlugin_ManufacturerWebsite }; website.isNotEmpty())
-            os << "\t\tfoaf:homepage <" << website << "> ;\n";
-
-        if (const String email { JucePlugin_ManufacturerEmail }; email.isNotEmpty())
-            os << "\t\tfoaf:mbox <" << (email.startsWith ("mailto:") ? email : "mailto:" + email) << "> ;\n";
-
-        os << "\t] ;\n"]==])
-
-# The LV2 wrapper writes the parameters' defaults, minima and maxima with six significant digits, so a
-# host that starts from the metadata's default (as the framework's own host does) gets another value
-# than the plug-in's: Gain's default 0.49615478515625 became 0.496155, and a state round trip then
-# "changed" it. Write every number with enough digits to read back as the same float.
-set(orvane_LV2_find5 [==[
-            os << "\tlv2:default " << defaultValue << " ;\n"
-                  "\tlv2:minimum " << min << " ;\n"
-                  "\tlv2:maximum " << max;
-]==])
-set(orvane_LV2_with5 [==[
-            const auto exact = [] (float v)
-            {
-                char text[32];
-                std::snprintf (text, sizeof text, "%.9g", (double) v);
-                return String (text);
-            };
-
-            os << "\tlv2:default " << exact (defaultValue) << " ;\n"
-                  "\tlv2:minimum " << exact (min) << " ;\n"
-                  "\tlv2:maximum " << exact (max);
-]==])
-
-# On Linux the LV2 wrapper runs the processor's timers on a message thread of its own, but the host
-# destroys the instance on a thread of the host's: the processor's timers could be started on the one
-# while the other stops them in its destructor (a data race the thread sanitizer showed with the editor
-# cycling). Delete the processor under the message manager's lock, as the VST3 wrapper does.
-set(orvane_LV2_find6 [==[
-    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
-]==])
-set(orvane_LV2_with6 [==[
-   #if JUCE_LINUX || JUCE_BSD
-    struct MessageManagerLockedDeleter
-    {
-        void operator() (AudioProcessor* object) const noexcept
-        {
-            const MessageManagerLock mmLock;
-            delete object;
-        }
-    };
-
-    std::unique_ptr<AudioProcessor, MessageManagerLockedDeleter> processor { createProcessorInstance().release() };
-   #else
-    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();
-   #endif
-]==])
-
 function(orvane_mend_plugin_client format)
     set(target juce_audio_plugin_client_${format})
     if(NOT TARGET ${target})
@@ -310,7 +153,6 @@ function(orvane_mend_plugin_client format)
 endfunction()
 
 orvane_mend_plugin_client(VST3)
-orvane_mend_plugin_client(LV2)
 
 # The framework's message-manager lock, when taken on the message thread itself, is had at once without
 # a blocking message; its exit() then does nothing, so the entry mutex taken on the way in stays held and
