@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // The bundle driven as LV2 hosts drive it, through lilv and its port buffers, against the processor
 // running in this process: what a host hears must be what every other format plays, to the bit.
@@ -47,6 +48,7 @@ namespace
         { "meter", 1.4f, 0.5f },             // between choices: the nearest, Gain Reduction
         { "compLimit", 0.7f, 1.0f },
         { "peakReduction", 0.0f, 0.0f },
+        { "gain", std::numeric_limits<float>::quiet_NaN(), 3.3f / 10.0f },   // no number: the value stays
     };
 
     // Runs as hosts cut them: a single frame, an odd count, typical blocks, and one longer than any
@@ -58,11 +60,19 @@ namespace
     {
         Offer offer;
         int maxBlock;   // what the entry prepares for: the host's bound, or its own default without one
+        Wiring wiring = Wiring::separate;
     };
 
     const HostCase hostCases[] { { Offer::uridMapAndBlockBound, 512 },
                                  { Offer::uridMap, 4096 },
-                                 { Offer::nothing, 4096 } };
+                                 { Offer::nothing, 4096 },
+                                 { Offer::uridMapAndBlockBound, 512, Wiring::inPlace } };
+
+    std::string describe (const lv2entry::Variant& variant, const HostCase& hostCase)
+    {
+        return std::string (variant.name) + ", " + lv2test::describe (hostCase.offer)
+               + (hostCase.wiring == Wiring::inPlace ? ", in place" : "");
+    }
 
     float outputLevelDb (const HostedInstance& host, int numFrames)
     {
@@ -97,8 +107,8 @@ TEST_F (Lv2Host, PlaysWhatTheProcessorPlaysBitForBitForEveryPortBlockSizeAndHost
     for (const auto& variant : lv2entry::variants)
         for (const auto& hostCase : hostCases)
         {
-            const auto where = std::string (variant.name) + ", " + describe (hostCase.offer);
-            HostedInstance host (*world, variant.uri, hostCase.offer);
+            const auto where = describe (variant, hostCase);
+            HostedInstance host (*world, variant.uri, hostCase.offer, hostCase.maxBlock, 16384, hostCase.wiring);
             ASSERT_TRUE (host.isValid()) << where;
             InProcessReference reference (variant.numChannels, hostCase.maxBlock);
 
@@ -181,7 +191,8 @@ TEST_F (Lv2Host, MetersShowReductionOnlyWhileLevelingAndTheirFloorOnSilence)
 }
 
 // The host's bypass (the enabled port) crossfades over about 10 ms, 480 frames at 48 kHz: on a steady
-// sine no frame may step further than the signals themselves step, and once faded the output is the
+// sine no frame steps more than a tenth further than the signals themselves do (a cut, or a fade of a
+// few frames, steps by their difference), and once faded the output is the
 // input exactly. A host-bypassed instance rests its chain, and picks up where it left off.
 TEST_F (Lv2Host, HostBypassFadesToTheDryInputAndBackWithoutAJump)
 {
@@ -226,7 +237,7 @@ TEST_F (Lv2Host, HostBypassFadesToTheDryInputAndBackWithoutAJump)
     runBlocks (4800, fadeFrames, true);
     runBlocks (4800 + fadeFrames, stretch - fadeFrames, false);
 
-    EXPECT_LE (largestStep (out, 4790, 4800 + stretch), 1.5f * naturalStep) << "the switch to bypass jumps";
+    EXPECT_LE (largestStep (out, 4790, 4800 + stretch), 1.1f * naturalStep) << "the switch to bypass jumps";
     EXPECT_NE (out[4800], dry[4800]) << "bypass cuts instead of fading";
     EXPECT_EQ (firstDifference (out.data() + 4800 + fadeFrames, dry.data() + 4800 + fadeFrames, stretch - fadeFrames), -1)
         << "not the dry input once faded";
@@ -237,7 +248,7 @@ TEST_F (Lv2Host, HostBypassFadesToTheDryInputAndBackWithoutAJump)
     host.control ("enabled") = 1.0f;
     runBlocks (back, stretch, true);
 
-    EXPECT_LE (largestStep (out, (size_t) back - 10, (size_t) back + stretch), 1.5f * naturalStep) << "the switch back jumps";
+    EXPECT_LE (largestStep (out, (size_t) back - 10, (size_t) back + stretch), 1.1f * naturalStep) << "the switch back jumps";
     EXPECT_EQ (firstDifference (out.data() + back + fadeFrames, processed.data() + back + fadeFrames, stretch - fadeFrames), -1)
         << "not the processed signal once faded back";
 
@@ -307,12 +318,13 @@ TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
     for (const auto& variant : lv2entry::variants)
         for (const auto& hostCase : hostCases)
         {
-            const auto where = std::string (variant.name) + ", " + describe (hostCase.offer);
+            const auto where = describe (variant, hostCase);
             std::unique_ptr<HostedInstance> host;
             {
                 // Proves the guard sees what the plug-in's own binary allocates.
                 ScopedRealtimeGuard instantiation;
-                host = std::make_unique<HostedInstance> (*world, variant.uri, hostCase.offer);
+                host = std::make_unique<HostedInstance> (*world, variant.uri, hostCase.offer, hostCase.maxBlock, 16384,
+                                                         hostCase.wiring);
                 ASSERT_GT (instantiation.allocations(), 0) << where;
             }
             ASSERT_TRUE (host->isValid()) << where;
@@ -341,4 +353,38 @@ TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
                     guardedRun (length, write.symbol);
             }
         }
+}
+
+// Deactivating and activating again is a host's way of starting over (a transport jump, a changed
+// sample position): the instance then plays as a fresh one does, and starts where the enabled port
+// stands, with no fade.
+TEST_F (Lv2Host, ActivatingAgainStartsAfreshWhereTheEnabledPortStands)
+{
+    const auto signal = programme (2, 48000);
+    const auto runBoth = [&] (HostedInstance& a, HostedInstance& b, int start, int numFrames)
+    {
+        a.run (signal, start, numFrames);
+        b.run (signal, start, numFrames);
+        return firstDifference (a.output (0), b.output (0), numFrames) == -1
+               && firstDifference (a.output (1), b.output (1), numFrames) == -1;
+    };
+
+    HostedInstance reused (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    reused.control ("peakReduction") = 9.0f;
+    for (int start = 0; start < 24000; start += 512)
+        reused.run (signal, start, 512);
+
+    lilv_instance_deactivate (reused.get());
+    lilv_instance_activate (reused.get());
+    HostedInstance fresh (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    fresh.control ("peakReduction") = 9.0f;
+    for (int start = 0; start < 24000; start += 512)
+        ASSERT_TRUE (runBoth (reused, fresh, start, 512)) << "frame " << start << ": the chain remembers the run before";
+
+    lilv_instance_deactivate (reused.get());
+    reused.control ("enabled") = 0.0f;
+    lilv_instance_activate (reused.get());
+    reused.run (signal, 0, 512);
+    EXPECT_EQ (firstDifference (reused.output (0), signal.getReadPointer (0), 512), -1) << "starting bypassed fades in the bypass";
+    EXPECT_EQ (firstDifference (reused.output (1), signal.getReadPointer (1), 512), -1);
 }

@@ -57,7 +57,8 @@ const char* describe (Offer offer)
     return "?";
 }
 
-HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer offer, int maxBlockLength, int capacity)
+HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer offer, int maxBlockLength, int capacity,
+                                Wiring wiring)
     : world (w), plugin (w.plugin (uri)), maxBlock (maxBlockLength)
 {
     if (plugin == nullptr)
@@ -88,6 +89,7 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
     auto* inputClass = lilv_new_uri (world_, LV2_CORE__InputPort);
 
     const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    std::vector<uint32_t> inPlaceOutputs;
     controls.assign (numPorts, 0.0f);
     std::vector<float> defaults (numPorts, 0.0f);
     lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
@@ -105,6 +107,11 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
 
         if (lilv_port_is_a (plugin, port, audioClass))
         {
+            if (! isInput && wiring == Wiring::inPlace)
+            {
+                inPlaceOutputs.push_back (i);
+                continue;
+            }
             auto& buffers = isInput ? inputs : outputs;
             buffers.emplace_back ((size_t) capacity, 0.0f);
             lilv_instance_connect_port (instance, i, buffers.back().data());
@@ -120,9 +127,12 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
         }
     }
 
-    // Connected only now: the audio buffers above have stopped moving.
+    // Connected only now: the buffers above have stopped moving.
     for (const auto& [symbol, index] : controlIndex)
         lilv_instance_connect_port (instance, index, &controls[index]);
+
+    for (size_t ch = 0; ch < inPlaceOutputs.size(); ++ch)
+        lilv_instance_connect_port (instance, inPlaceOutputs[ch], inputs[ch].data());
 
     lilv_node_free (audioClass);
     lilv_node_free (controlClass);

@@ -54,13 +54,17 @@ namespace lv2test
     enum class Offer { nothing, uridMap, uridMapAndBlockBound };
     const char* describe (Offer offer);
 
+    // Whether the host hands the plug-in separate audio buffers or one buffer per channel for input
+    // and output alike, as hosts that process in place do.
+    enum class Wiring { separate, inPlace };
+
     // One instance with every port connected to storage held here, control inputs at their defaults,
-    // separate input and output audio buffers of `capacity` frames.
+    // audio buffers of `capacity` frames.
     class HostedInstance
     {
     public:
         HostedInstance (BundleWorld& world, const std::string& uri, Offer offer, int maxBlockLength = 512,
-                        int capacity = 16384);
+                        int capacity = 16384, Wiring wiring = Wiring::separate);
         ~HostedInstance();
 
         bool isValid() const noexcept { return instance != nullptr; }
@@ -70,7 +74,10 @@ namespace lv2test
         float& control (const char* symbol);
         int numChannels() const noexcept { return (int) inputs.size(); }
         float* input (int channel) noexcept { return inputs[(size_t) channel].data(); }
-        const float* output (int channel) const noexcept { return outputs[(size_t) channel].data(); }
+        const float* output (int channel) const noexcept
+        {
+            return (outputs.empty() ? inputs : outputs)[(size_t) channel].data();
+        }
 
         // Copies `numFrames` of `source` from `start` into the inputs and runs once.
         void run (const juce::AudioBuffer<float>& source, int start, int numFrames);
