@@ -13,85 +13,85 @@
 // running in this process: what a host hears must be what every other format plays, to the bit.
 namespace
 {
-    using namespace lv2test;
+using namespace lv2test;
 
-    // A host writing one port; `normalised` is the parameter value that port value stands for.
-    struct PortWrite
-    {
-        const char* symbol;
-        float portValue;
-        float normalised;
-    };
+// A host writing one port; `normalised` is the parameter value that port value stands for.
+struct PortWrite
+{
+    const char* symbol;
+    float portValue;
+    float normalised;
+};
 
-    // Each parameter through a few values in the card's numbers, choices and toggles by index, and
-    // values a careless host might send: beyond the range, between two choices.
-    const PortWrite portWrites[] {
-        { "peakReduction", 7.5f, 0.75f },
-        { "gain", 6.5f, 6.5f / 10.0f },
-        { "compLimit", 1.0f, 1.0f },         // Limit
-        { "meter", 2.0f, 1.0f },             // Output
-        { "hfEmphasis", 25.0f, 0.75f },      // the card's 25 is three quarters of the way to none
-        { "mix", 50.0f, 0.5f },
-        { "peakReduction", 10.0f, 1.0f },
-        { "power", 0.0f, 0.0f },
-        { "power", 1.0f, 1.0f },
-        { "bypass", 1.0f, 1.0f },
-        { "bypass", 0.0f, 0.0f },
-        { "meter", 0.0f, 0.0f },             // Off
-        { "compLimit", 0.0f, 0.0f },
-        { "hfEmphasis", 100.0f, 0.0f },
-        { "hfEmphasis", 0.0f, 1.0f },
-        { "mix", 0.0f, 0.0f },
-        { "mix", 100.0f, 1.0f },
-        { "peakReduction", 12.0f, 1.0f },    // beyond the range: its end
-        { "gain", 3.3f, 3.3f / 10.0f },
-        { "meter", 1.4f, 0.5f },             // between choices: the nearest, Gain Reduction
-        { "compLimit", 0.7f, 1.0f },
-        { "peakReduction", 0.0f, 0.0f },
-        { "gain", std::numeric_limits<float>::quiet_NaN(), 3.3f / 10.0f },   // no number: the value stays
-    };
+// Each parameter through a few values in the card's numbers, choices and toggles by index, and
+// values a careless host might send: beyond the range, between two choices.
+const PortWrite portWrites[] {
+    {"peakReduction", 7.5f, 0.75f},
+    {"gain", 6.5f, 6.5f / 10.0f},
+    {"compLimit", 1.0f, 1.0f},    // Limit
+    {"meter", 2.0f, 1.0f},        // Output
+    {"hfEmphasis", 25.0f, 0.75f}, // the card's 25 is three quarters of the way to none
+    {"mix", 50.0f, 0.5f},
+    {"peakReduction", 10.0f, 1.0f},
+    {"power", 0.0f, 0.0f},
+    {"power", 1.0f, 1.0f},
+    {"bypass", 1.0f, 1.0f},
+    {"bypass", 0.0f, 0.0f},
+    {"meter", 0.0f, 0.0f}, // Off
+    {"compLimit", 0.0f, 0.0f},
+    {"hfEmphasis", 100.0f, 0.0f},
+    {"hfEmphasis", 0.0f, 1.0f},
+    {"mix", 0.0f, 0.0f},
+    {"mix", 100.0f, 1.0f},
+    {"peakReduction", 12.0f, 1.0f}, // beyond the range: its end
+    {"gain", 3.3f, 3.3f / 10.0f},
+    {"meter", 1.4f, 0.5f}, // between choices: the nearest, Gain Reduction
+    {"compLimit", 0.7f, 1.0f},
+    {"peakReduction", 0.0f, 0.0f},
+    {"gain", std::numeric_limits<float>::quiet_NaN(), 3.3f / 10.0f}, // no number: the value stays
+};
 
-    // Runs as hosts cut them: a single frame, an odd count, typical blocks, and one longer than any
-    // block bound, which the entry must process in parts.
-    const int runLengths[] { 1, 7, 512, 4096, 10000 };
-    constexpr int longestRun = 10000;
+// Runs as hosts cut them: a single frame, an odd count, typical blocks, and one longer than any
+// block bound, which the entry must process in parts.
+const int runLengths[] {1, 7, 512, 4096, 10000};
+constexpr int longestRun = 10000;
 
-    struct HostCase
-    {
-        Offer offer;
-        int maxBlock;   // what the entry prepares for: the host's bound, or its own default without one
-        Wiring wiring = Wiring::separate;
-    };
+struct HostCase
+{
+    Offer offer;
+    int maxBlock; // what the entry prepares for: the host's bound, or its own default without one
+    Wiring wiring = Wiring::separate;
+};
 
-    const HostCase hostCases[] { { Offer::uridMapAndBlockBound, 512 },
-                                 { Offer::uridMap, 4096 },
-                                 { Offer::nothing, 4096 },
-                                 { Offer::uridMapAndBlockBound, 512, Wiring::inPlace } };
+const HostCase hostCases[] {{Offer::uridMapAndBlockBound, 512},
+                            {Offer::uridMap, 4096},
+                            {Offer::nothing, 4096},
+                            {Offer::uridMapAndBlockBound, 512, Wiring::inPlace}};
 
-    std::string describe (const lv2entry::Variant& variant, const HostCase& hostCase)
-    {
-        return std::string (variant.name) + ", " + lv2test::describe (hostCase.offer)
-               + (hostCase.wiring == Wiring::inPlace ? ", in place" : "");
-    }
-
-    float outputLevelDb (const HostedInstance& host, int numFrames)
-    {
-        float peak = 0.0f;
-        for (int ch = 0; ch < host.numChannels(); ++ch)
-            for (int i = 0; i < numFrames; ++i)
-                peak = std::max (peak, std::abs (host.output (ch)[i]));
-        return peak > 0.0f ? std::max (-90.0f, 20.0f * std::log10 (peak)) : -90.0f;
-    }
-
-    // The largest step from one frame to the next of the first channel, from `from` to `to`.
-    float largestStep (const std::vector<float>& signal, size_t from, size_t to)
-    {
-        float largest = 0.0f;
-        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-            largest = std::max (largest, std::abs (signal[i] - signal[i - 1]));
-        return largest;
-    }
+std::string describe (const lv2entry::Variant& variant, const HostCase& hostCase)
+{
+    return std::string (variant.name) + ", " + lv2test::describe (hostCase.offer) +
+           (hostCase.wiring == Wiring::inPlace ? ", in place" : "");
 }
+
+float outputLevelDb (const HostedInstance& host, int numFrames)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < host.numChannels(); ++ch)
+        for (int i = 0; i < numFrames; ++i)
+            peak = std::max (peak, std::abs (host.output (ch)[i]));
+    return peak > 0.0f ? std::max (-90.0f, 20.0f * std::log10 (peak)) : -90.0f;
+}
+
+// The largest step from one frame to the next of the first channel, from `from` to `to`.
+float largestStep (const std::vector<float>& signal, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        largest = std::max (largest, std::abs (signal[i] - signal[i - 1]));
+    return largest;
+}
+} // namespace
 
 class Lv2Host : public ::testing::Test
 {
@@ -130,10 +130,10 @@ TEST_F (Lv2Host, PlaysWhatTheProcessorPlaysBitForBitForEveryPortBlockSizeAndHost
                     for (int ch = 0; ch < variant.numChannels; ++ch)
                     {
                         const int diff = firstDifference (host.output (ch), reference.output (ch), length);
-                        ASSERT_EQ (diff, -1) << where << ": " << write.symbol << " = " << write.portValue << ", run of "
-                                             << length << ", channel " << ch << ", frame " << diff << ": "
-                                             << host.output (ch)[std::max (diff, 0)] << " instead of "
-                                             << reference.output (ch)[std::max (diff, 0)];
+                        ASSERT_EQ (diff, -1)
+                            << where << ": " << write.symbol << " = " << write.portValue << ", run of " << length
+                            << ", channel " << ch << ", frame " << diff << ": " << host.output (ch)[std::max (diff, 0)]
+                            << " instead of " << reference.output (ch)[std::max (diff, 0)];
                     }
 
                     // The meters read what the processor measured, and nothing is late.
@@ -155,10 +155,10 @@ TEST_F (Lv2Host, MetersShowReductionOnlyWhileLevelingAndTheirFloorOnSilence)
         bool reducing;
     };
     const Row rows[] {
-        { "leveling", 1.0f, 0.0f, 1.0f, true },
-        { "power off", 0.0f, 0.0f, 1.0f, false },
-        { "master bypass", 1.0f, 1.0f, 1.0f, false },
-        { "host bypass settled", 1.0f, 0.0f, 0.0f, false },
+        {"leveling", 1.0f, 0.0f, 1.0f, true},
+        {"power off", 0.0f, 0.0f, 1.0f, false},
+        {"master bypass", 1.0f, 1.0f, 1.0f, false},
+        {"host bypass settled", 1.0f, 0.0f, 0.0f, false},
     };
 
     const auto loud = steadySine (2, 48000, 0.9f, 440.0);
@@ -239,7 +239,8 @@ TEST_F (Lv2Host, HostBypassFadesToTheDryInputAndBackWithoutAJump)
 
     EXPECT_LE (largestStep (out, 4790, 4800 + stretch), 1.1f * naturalStep) << "the switch to bypass jumps";
     EXPECT_NE (out[4800], dry[4800]) << "bypass cuts instead of fading";
-    EXPECT_EQ (firstDifference (out.data() + 4800 + fadeFrames, dry.data() + 4800 + fadeFrames, stretch - fadeFrames), -1)
+    EXPECT_EQ (firstDifference (out.data() + 4800 + fadeFrames, dry.data() + 4800 + fadeFrames, stretch - fadeFrames),
+               -1)
         << "not the dry input once faded";
     EXPECT_EQ (host.control ("gainReduction"), 0.0f);
 
@@ -248,17 +249,20 @@ TEST_F (Lv2Host, HostBypassFadesToTheDryInputAndBackWithoutAJump)
     host.control ("enabled") = 1.0f;
     runBlocks (back, stretch, true);
 
-    EXPECT_LE (largestStep (out, (size_t) back - 10, (size_t) back + stretch), 1.1f * naturalStep) << "the switch back jumps";
-    EXPECT_EQ (firstDifference (out.data() + back + fadeFrames, processed.data() + back + fadeFrames, stretch - fadeFrames), -1)
+    EXPECT_LE (largestStep (out, (size_t) back - 10, (size_t) back + stretch), 1.1f * naturalStep)
+        << "the switch back jumps";
+    EXPECT_EQ (
+        firstDifference (out.data() + back + fadeFrames, processed.data() + back + fadeFrames, stretch - fadeFrames),
+        -1)
         << "not the processed signal once faded back";
 
     // Both fades are straight lines over the 480 frames, to within a frame or two.
-    for (const auto& [start, rising] : { std::pair { 4800, false }, std::pair { back, true } })
+    for (const auto& [start, rising] : {std::pair {4800, false}, std::pair {back, true}})
         for (int n = 0; n < fadeFrames; ++n)
         {
             const size_t i = (size_t) (start + n);
             if (std::abs (processed[i] - dry[i]) < 0.05f)
-                continue;   // too close together to read the mix from
+                continue; // too close together to read the mix from
             const float wet = (out[i] - dry[i]) / (processed[i] - dry[i]);
             const float expected = rising ? (float) n / fadeFrames : 1.0f - (float) n / fadeFrames;
             EXPECT_NEAR (wet, expected, 0.01f) << (rising ? "fading in" : "fading out") << ", frame " << n;
@@ -281,8 +285,9 @@ TEST_F (Lv2Host, HostBypassAndMasterBypassLeaveEachOtherAlone)
         for (int end = position + numFrames; position < end; position += 256)
         {
             host.run (signal, position, 256);
-            dryThroughout = dryThroughout && firstDifference (host.output (0), signal.getReadPointer (0, position), 256) == -1
-                            && firstDifference (host.output (1), signal.getReadPointer (1, position), 256) == -1;
+            dryThroughout = dryThroughout &&
+                            firstDifference (host.output (0), signal.getReadPointer (0, position), 256) == -1 &&
+                            firstDifference (host.output (1), signal.getReadPointer (1, position), 256) == -1;
         }
         return dryThroughout;
     };
@@ -312,7 +317,7 @@ TEST_F (Lv2Host, HostBypassAndMasterBypassLeaveEachOtherAlone)
 // whatever the ports, run lengths and bypasses do.
 TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
 {
-    if (! ScopedRealtimeGuard::isAvailable())
+    if (!ScopedRealtimeGuard::isAvailable())
         GTEST_SKIP() << "allocation hooks are not built in this configuration";
 
     for (const auto& variant : lv2entry::variants)
@@ -365,8 +370,8 @@ TEST_F (Lv2Host, ActivatingAgainStartsAfreshWhereTheEnabledPortStands)
     {
         a.run (signal, start, numFrames);
         b.run (signal, start, numFrames);
-        return firstDifference (a.output (0), b.output (0), numFrames) == -1
-               && firstDifference (a.output (1), b.output (1), numFrames) == -1;
+        return firstDifference (a.output (0), b.output (0), numFrames) == -1 &&
+               firstDifference (a.output (1), b.output (1), numFrames) == -1;
     };
 
     HostedInstance reused (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
@@ -379,12 +384,14 @@ TEST_F (Lv2Host, ActivatingAgainStartsAfreshWhereTheEnabledPortStands)
     HostedInstance fresh (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
     fresh.control ("peakReduction") = 9.0f;
     for (int start = 0; start < 24000; start += 512)
-        ASSERT_TRUE (runBoth (reused, fresh, start, 512)) << "frame " << start << ": the chain remembers the run before";
+        ASSERT_TRUE (runBoth (reused, fresh, start, 512))
+            << "frame " << start << ": the chain remembers the run before";
 
     lilv_instance_deactivate (reused.get());
     reused.control ("enabled") = 0.0f;
     lilv_instance_activate (reused.get());
     reused.run (signal, 0, 512);
-    EXPECT_EQ (firstDifference (reused.output (0), signal.getReadPointer (0), 512), -1) << "starting bypassed fades in the bypass";
+    EXPECT_EQ (firstDifference (reused.output (0), signal.getReadPointer (0), 512), -1)
+        << "starting bypassed fades in the bypass";
     EXPECT_EQ (firstDifference (reused.output (1), signal.getReadPointer (1), 512), -1);
 }

@@ -20,64 +20,69 @@
 // ports all optional to connect, nothing required of the host, and no preset.
 namespace
 {
-    // Owns lilv's nodes for the length of one test.
-    struct Nodes
+// Owns lilv's nodes for the length of one test.
+struct Nodes
+{
+    LilvWorld* world;
+    std::vector<LilvNode*> owned;
+
+    ~Nodes()
     {
-        LilvWorld* world;
-        std::vector<LilvNode*> owned;
-
-        ~Nodes()
-        {
-            for (auto* n : owned)
-                lilv_node_free (n);
-        }
-
-        const LilvNode* uri (const char* text) { return keep (lilv_new_uri (world, text)); }
-        const LilvNode* keep (LilvNode* n)
-        {
-            owned.push_back (n);
-            return n;
-        }
-    };
-
-    std::vector<std::string> strings (const LilvNodes* nodes)
-    {
-        std::vector<std::string> result;
-        LILV_FOREACH (nodes, i, nodes)
-            result.emplace_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
-        return result;
+        for (auto* n : owned)
+            lilv_node_free (n);
     }
 
-    enum class Kind { continuous, choice, toggle };
-
-    // A parameter's port as hosts must see it: the card's numbers, and the one linear map from them to
-    // the normalised value (v = x / max, or 1 - x / max where the card counts the other way).
-    struct ExpectedParameterPort
+    const LilvNode* uri (const char* text) { return keep (lilv_new_uri (world, text)); }
+    const LilvNode* keep (LilvNode* n)
     {
-        const char* symbol;
-        Kind kind;
-        float maximum;
-        bool reversed;
-        const char* unit;
+        owned.push_back (n);
+        return n;
+    }
+};
 
-        float normalised (float portValue) const
-        {
-            const float proportion = portValue / maximum;
-            return reversed ? 1.0f - proportion : proportion;
-        }
-    };
-
-    const ExpectedParameterPort parameterPorts[] {
-        { "peakReduction", Kind::continuous, 10.0f, false, nullptr },
-        { "gain", Kind::continuous, 10.0f, false, nullptr },
-        { "compLimit", Kind::choice, 1.0f, false, nullptr },
-        { "meter", Kind::choice, 2.0f, false, nullptr },
-        { "hfEmphasis", Kind::continuous, 100.0f, true, nullptr },
-        { "mix", Kind::continuous, 100.0f, false, LV2_UNITS__pc },
-        { "power", Kind::toggle, 1.0f, false, nullptr },
-        { "bypass", Kind::toggle, 1.0f, false, nullptr },
-    };
+std::vector<std::string> strings (const LilvNodes* nodes)
+{
+    std::vector<std::string> result;
+    LILV_FOREACH (nodes, i, nodes)
+    result.emplace_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
+    return result;
 }
+
+enum class Kind
+{
+    continuous,
+    choice,
+    toggle
+};
+
+// A parameter's port as hosts must see it: the card's numbers, and the one linear map from them to
+// the normalised value (v = x / max, or 1 - x / max where the card counts the other way).
+struct ExpectedParameterPort
+{
+    const char* symbol;
+    Kind kind;
+    float maximum;
+    bool reversed;
+    const char* unit;
+
+    float normalised (float portValue) const
+    {
+        const float proportion = portValue / maximum;
+        return reversed ? 1.0f - proportion : proportion;
+    }
+};
+
+const ExpectedParameterPort parameterPorts[] {
+    {"peakReduction", Kind::continuous, 10.0f, false, nullptr},
+    {"gain", Kind::continuous, 10.0f, false, nullptr},
+    {"compLimit", Kind::choice, 1.0f, false, nullptr},
+    {"meter", Kind::choice, 2.0f, false, nullptr},
+    {"hfEmphasis", Kind::continuous, 100.0f, true, nullptr},
+    {"mix", Kind::continuous, 100.0f, false, LV2_UNITS__pc},
+    {"power", Kind::toggle, 1.0f, false, nullptr},
+    {"bypass", Kind::toggle, 1.0f, false, nullptr},
+};
+} // namespace
 
 class Lv2Metadata : public ::testing::Test
 {
@@ -103,7 +108,10 @@ protected:
         return plugin;
     }
 
-    const LilvPort* port (const LilvPlugin* plugin, uint32_t index) { return lilv_plugin_get_port_by_index (plugin, index); }
+    const LilvPort* port (const LilvPlugin* plugin, uint32_t index)
+    {
+        return lilv_plugin_get_port_by_index (plugin, index);
+    }
 
     bool hasProperty (const LilvPlugin* plugin, const LilvPort* p, const char* property)
     {
@@ -116,7 +124,7 @@ protected:
     }
 
     static inline std::unique_ptr<lv2test::BundleWorld> bundle;
-    Nodes nodes { bundle->get(), {} };
+    Nodes nodes {bundle->get(), {}};
 };
 
 TEST_F (Lv2Metadata, EveryFileParsesWithoutAnError)
@@ -127,10 +135,14 @@ TEST_F (Lv2Metadata, EveryFileParsesWithoutAnError)
         int errors = 0;
         auto* reader = serd_reader_new (SERD_TURTLE, &errors, nullptr, nullptr, nullptr, nullptr, nullptr);
         serd_reader_set_strict (reader, true);
-        serd_reader_set_error_sink (reader, [] (void* handle, const SerdError*) {
-            ++*static_cast<int*> (handle);
-            return SERD_SUCCESS;
-        }, &errors);
+        serd_reader_set_error_sink (
+            reader,
+            [] (void* handle, const SerdError*)
+            {
+                ++*static_cast<int*> (handle);
+                return SERD_SUCCESS;
+            },
+            &errors);
 
         const auto status = serd_reader_read_file (reader, (const uint8_t*) path.c_str());
         serd_reader_free (reader);
@@ -157,7 +169,7 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
     {
         const auto* plugin = pluginFor (variant);
         ASSERT_NE (plugin, nullptr);
-        const lv2entry::PortLayout layout { (uint32_t) variant.numChannels, (uint32_t) parameters.size() };
+        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) parameters.size()};
         ASSERT_EQ (lilv_plugin_get_num_ports (plugin), layout.numPorts()) << variant.uri;
 
         std::vector<float> minima (layout.numPorts()), maxima (layout.numPorts()), defaults (layout.numPorts());
@@ -175,7 +187,9 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
             // In the host's parameter order, named as the card names it; the symbol is the id.
             EXPECT_EQ (parameter.getParameterID(), expected.symbol) << where;
             EXPECT_EQ (symbolOf (plugin, p), expected.symbol) << where;
-            EXPECT_STREQ (lilv_node_as_string (nodes.keep (lilv_port_get_name (plugin, p))), parameter.getName (128).toRawUTF8()) << where;
+            EXPECT_STREQ (lilv_node_as_string (nodes.keep (lilv_port_get_name (plugin, p))),
+                          parameter.getName (128).toRawUTF8())
+                << where;
             EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (LV2_CORE__InputPort))) << where;
             EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (LV2_CORE__ControlPort))) << where;
 
@@ -183,15 +197,19 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
             EXPECT_EQ (maxima[index], expected.maximum) << where;
             // Exactly: a host starts from this default, and a session saved at once must not seem to
             // have moved the parameter.
-            EXPECT_EQ (expected.normalised (defaults[index]), parameter.getDefaultValue()) << where << ": default " << defaults[index];
+            EXPECT_EQ (expected.normalised (defaults[index]), parameter.getDefaultValue())
+                << where << ": default " << defaults[index];
 
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__toggled), expected.kind == Kind::toggle) << where;
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__enumeration), expected.kind == Kind::choice) << where;
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__integer), expected.kind == Kind::choice) << where;
-            EXPECT_FALSE (hasProperty (plugin, p, LV2_CORE__connectionOptional)) << where << ": a parameter is always connected";
+            EXPECT_FALSE (hasProperty (plugin, p, LV2_CORE__connectionOptional))
+                << where << ": a parameter is always connected";
 
             auto* units = lilv_port_get_value (plugin, p, nodes.uri (LV2_UNITS__unit));
-            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> { expected.unit } : std::vector<std::string> {}) << where;
+            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> {expected.unit}
+                                                                 : std::vector<std::string> {})
+                << where;
             lilv_nodes_free (units);
 
             // Choices name every step by the processor's own words; other ports have no steps to name.
@@ -200,7 +218,8 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
             LILV_FOREACH (scale_points, s, scalePoints)
             {
                 const auto* point = lilv_scale_points_get (scalePoints, s);
-                points[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+                points[lilv_node_as_float (lilv_scale_point_get_value (point))] =
+                    lilv_node_as_string (lilv_scale_point_get_label (point));
             }
             lilv_scale_points_free (scalePoints);
             if (expected.kind == Kind::choice)
@@ -225,29 +244,37 @@ TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
         const char* unit;
     };
     const HostPort hostPorts[] {
-        { &lv2entry::PortLayout::controlIn, "in", LV2_CORE__InputPort, LV2_ATOM__AtomPort, nullptr, nullptr },
-        { &lv2entry::PortLayout::controlOut, "out", LV2_CORE__OutputPort, LV2_ATOM__AtomPort, nullptr, nullptr },
-        { &lv2entry::PortLayout::latency, "latency", LV2_CORE__OutputPort, LV2_CORE__ControlPort, LV2_CORE__latency, LV2_UNITS__frame },
-        { &lv2entry::PortLayout::freeWheeling, "freeWheeling", LV2_CORE__InputPort, LV2_CORE__ControlPort, LV2_CORE__freeWheeling, nullptr },
-        { &lv2entry::PortLayout::enabled, "enabled", LV2_CORE__InputPort, LV2_CORE__ControlPort, LV2_CORE_PREFIX "enabled", nullptr },
-        { &lv2entry::PortLayout::gainReduction, "gainReduction", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr, LV2_UNITS__db },
-        { &lv2entry::PortLayout::outputLevel, "outputLevel", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr, LV2_UNITS__db },
+        {&lv2entry::PortLayout::controlIn, "in", LV2_CORE__InputPort, LV2_ATOM__AtomPort, nullptr, nullptr},
+        {&lv2entry::PortLayout::controlOut, "out", LV2_CORE__OutputPort, LV2_ATOM__AtomPort, nullptr, nullptr},
+        {&lv2entry::PortLayout::latency, "latency", LV2_CORE__OutputPort, LV2_CORE__ControlPort, LV2_CORE__latency,
+         LV2_UNITS__frame},
+        {&lv2entry::PortLayout::freeWheeling, "freeWheeling", LV2_CORE__InputPort, LV2_CORE__ControlPort,
+         LV2_CORE__freeWheeling, nullptr},
+        {&lv2entry::PortLayout::enabled, "enabled", LV2_CORE__InputPort, LV2_CORE__ControlPort,
+         LV2_CORE_PREFIX "enabled", nullptr},
+        {&lv2entry::PortLayout::gainReduction, "gainReduction", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr,
+         LV2_UNITS__db},
+        {&lv2entry::PortLayout::outputLevel, "outputLevel", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr,
+         LV2_UNITS__db},
     };
 
     for (const auto& variant : lv2entry::variants)
     {
         const auto* plugin = pluginFor (variant);
         ASSERT_NE (plugin, nullptr);
-        const lv2entry::PortLayout layout { (uint32_t) variant.numChannels, (uint32_t) std::size (parameterPorts) };
+        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) std::size (parameterPorts)};
 
         for (uint32_t ch = 0; ch < layout.numChannels; ++ch)
         {
             const auto *in = port (plugin, layout.audioIn (ch)), *out = port (plugin, layout.audioOut (ch));
             ASSERT_TRUE (in != nullptr && out != nullptr);
-            EXPECT_TRUE (lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__AudioPort)) && lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__InputPort)));
-            EXPECT_TRUE (lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__AudioPort)) && lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__OutputPort)));
+            EXPECT_TRUE (lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__AudioPort)) &&
+                         lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__InputPort)));
+            EXPECT_TRUE (lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__AudioPort)) &&
+                         lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__OutputPort)));
         }
-        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, nodes.uri (LV2_CORE__AudioPort), nullptr), 2 * layout.numChannels);
+        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, nodes.uri (LV2_CORE__AudioPort), nullptr),
+                   2 * layout.numChannels);
 
         for (const auto& expected : hostPorts)
         {
@@ -261,11 +288,16 @@ TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
 
             if (expected.designation != nullptr)
             {
-                EXPECT_EQ (lilv_plugin_get_port_by_designation (plugin, nodes.uri (expected.direction), nodes.uri (expected.designation)), p) << where;
+                EXPECT_EQ (lilv_plugin_get_port_by_designation (plugin, nodes.uri (expected.direction),
+                                                                nodes.uri (expected.designation)),
+                           p)
+                    << where;
             }
 
             auto* units = lilv_port_get_value (plugin, p, nodes.uri (LV2_UNITS__unit));
-            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> { expected.unit } : std::vector<std::string> {}) << where;
+            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> {expected.unit}
+                                                                 : std::vector<std::string> {})
+                << where;
             lilv_nodes_free (units);
         }
 
@@ -276,7 +308,8 @@ TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
         LilvNode* enabledDefault = nullptr;
         lilv_port_get_range (plugin, enabled, &enabledDefault, nullptr, nullptr);
         ASSERT_NE (enabledDefault, nullptr);
-        EXPECT_EQ (lilv_node_as_float (nodes.keep (enabledDefault)), 1.0f) << variant.name << ": enabled until the host says otherwise";
+        EXPECT_EQ (lilv_node_as_float (nodes.keep (enabledDefault)), 1.0f)
+            << variant.name << ": enabled until the host says otherwise";
     }
 }
 
@@ -298,7 +331,8 @@ TEST_F (Lv2Metadata, RequiresNothingOfTheHostAndOffersWhatItDeclares)
             << variant.uri << " is no compressor";
 
         // Raised from the first release, so hosts know its ports changed.
-        auto* minor = lilv_world_get (bundle->get(), lilv_plugin_get_uri (plugin), nodes.uri (LV2_CORE__minorVersion), nullptr);
+        auto* minor =
+            lilv_world_get (bundle->get(), lilv_plugin_get_uri (plugin), nodes.uri (LV2_CORE__minorVersion), nullptr);
         ASSERT_NE (minor, nullptr) << variant.uri;
         EXPECT_EQ (lilv_node_as_int (nodes.keep (minor)), 2) << variant.uri;
 
@@ -315,11 +349,13 @@ TEST_F (Lv2Metadata, RequiresNothingOfTheHostAndOffersWhatItDeclares)
 TEST_F (Lv2Metadata, OffersNoPresetAtAll)
 {
     // The same question about plug-ins finds both variants: the bundle's data has been read.
-    auto* plugins = lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_CORE__Plugin));
+    auto* plugins =
+        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_CORE__Plugin));
     EXPECT_EQ (lilv_nodes_size (plugins), std::size (lv2entry::variants));
     lilv_nodes_free (plugins);
 
-    auto* presets = lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_PRESETS__Preset));
+    auto* presets =
+        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_PRESETS__Preset));
     EXPECT_EQ (strings (presets), std::vector<std::string> {});
     lilv_nodes_free (presets);
 
@@ -343,7 +379,8 @@ TEST_F (Lv2Metadata, DeclaresTheCardAsAnX11UiInTheSameBinary)
         const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
         EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_uri (ui)), lv2entry::uiUri);
         EXPECT_TRUE (lilv_ui_is_a (ui, nodes.uri (LV2_UI__X11UI)));
-        EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)));
+        EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)),
+                      lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)));
         lilv_uis_free (uis);
     }
 }
@@ -356,9 +393,13 @@ TEST_F (Lv2Metadata, NamesNoFileAsTheAuthorsHomeOrAddress)
     ASSERT_NE (name, nullptr);
     EXPECT_STREQ (lilv_node_as_string (name), "Brimwold");
 
-    const struct Row { const char* what; LilvNode* node; } rows[] {
-        { "homepage", lilv_plugin_get_author_homepage (plugin) },
-        { "e-mail", lilv_plugin_get_author_email (plugin) },
+    const struct Row
+    {
+        const char* what;
+        LilvNode* node;
+    } rows[] {
+        {"homepage", lilv_plugin_get_author_homepage (plugin)},
+        {"e-mail", lilv_plugin_get_author_email (plugin)},
     };
     for (const auto& row : rows)
     {
@@ -366,7 +407,8 @@ TEST_F (Lv2Metadata, NamesNoFileAsTheAuthorsHomeOrAddress)
         // Unset is fine; a file, such as the metadata itself, is no author's homepage or address.
         if (row.node != nullptr)
         {
-            EXPECT_NE (std::strncmp (lilv_node_as_uri (row.node), "file:", 5), 0) << row.what << ": " << lilv_node_as_uri (row.node);
+            EXPECT_NE (std::strncmp (lilv_node_as_uri (row.node), "file:", 5), 0)
+                << row.what << ": " << lilv_node_as_uri (row.node);
         }
     }
 }

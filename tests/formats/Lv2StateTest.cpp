@@ -8,45 +8,44 @@
 // state record, into fresh instances, and a session from the first release.
 namespace
 {
-    using namespace lv2test;
+using namespace lv2test;
 
-    struct PortValue
+struct PortValue
+{
+    const char* symbol;
+    float value;
+};
+
+// Every parameter away from its default.
+const PortValue settings[] {{"peakReduction", 6.2f}, {"gain", 5.5f}, {"compLimit", 1.0f}, {"meter", 2.0f},
+                            {"hfEmphasis", 75.0f},   {"mix", 80.0f}, {"power", 1.0f},     {"bypass", 0.0f}};
+
+// Runs both instances on the same programme and returns the first run where they differ, or -1.
+int firstDifferentRun (HostedInstance& a, HostedInstance& b, const juce::AudioBuffer<float>& signal, int runs)
+{
+    for (int run = 0; run < runs; ++run)
     {
-        const char* symbol;
-        float value;
-    };
-
-    // Every parameter away from its default.
-    const PortValue settings[] { { "peakReduction", 6.2f }, { "gain", 5.5f },     { "compLimit", 1.0f },
-                                 { "meter", 2.0f },         { "hfEmphasis", 75.0f }, { "mix", 80.0f },
-                                 { "power", 1.0f },         { "bypass", 0.0f } };
-
-    // Runs both instances on the same programme and returns the first run where they differ, or -1.
-    int firstDifferentRun (HostedInstance& a, HostedInstance& b, const juce::AudioBuffer<float>& signal, int runs)
-    {
-        for (int run = 0; run < runs; ++run)
-        {
-            const int start = (run * 4096) % (signal.getNumSamples() - 4096);
-            a.run (signal, start, 4096);
-            b.run (signal, start, 4096);
-            for (int ch = 0; ch < a.numChannels(); ++ch)
-                if (firstDifference (a.output (ch), b.output (ch), 4096) != -1)
-                    return run;
-        }
-        return -1;
+        const int start = (run * 4096) % (signal.getNumSamples() - 4096);
+        a.run (signal, start, 4096);
+        b.run (signal, start, 4096);
+        for (int ch = 0; ch < a.numChannels(); ++ch)
+            if (firstDifference (a.output (ch), b.output (ch), 4096) != -1)
+                return run;
     }
-
-    struct StateDeleter
-    {
-        void operator() (LilvState* state) const { lilv_state_free (state); }
-    };
-    using StatePtr = std::unique_ptr<LilvState, StateDeleter>;
-
-    std::string readTextFile (const char* path)
-    {
-        return juce::File (path).loadFileAsString().toStdString();
-    }
+    return -1;
 }
+
+struct StateDeleter
+{
+    void operator() (LilvState* state) const { lilv_state_free (state); }
+};
+using StatePtr = std::unique_ptr<LilvState, StateDeleter>;
+
+std::string readTextFile (const char* path)
+{
+    return juce::File (path).loadFileAsString().toStdString();
+}
+} // namespace
 
 class Lv2State : public ::testing::Test
 {
@@ -78,7 +77,7 @@ TEST_F (Lv2State, RestoresIntoAFreshInstanceAsDirectlyAndThroughASessionsText)
         lilv_free (text);
         ASSERT_NE (reread, nullptr) << variant.name;
 
-        for (auto* restoring : { state.get(), reread.get() })
+        for (auto* restoring : {state.get(), reread.get()})
         {
             const auto where = std::string (variant.name) + (restoring == state.get() ? ", as saved" : ", as text");
             HostedInstance restored (*world, variant.uri, Offer::uridMapAndBlockBound);
@@ -113,7 +112,8 @@ TEST_F (Lv2State, RestoredValuesHoldUntilTheHostWritesADifferentPortValue)
     atEight.control ("peakReduction") = 8.0f;
 
     EXPECT_EQ (parameterValuesOf (restored.savedProcessorState())["peakReduction"], 0.8f);
-    EXPECT_EQ (firstDifferentRun (restored, atEight, signal, 6), -1) << "the port's unchanged value replaced the state's";
+    EXPECT_EQ (firstDifferentRun (restored, atEight, signal, 6), -1)
+        << "the port's unchanged value replaced the state's";
     EXPECT_EQ (parameterValuesOf (restored.savedProcessorState())["peakReduction"], 0.8f);
 
     HostedInstance reference (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
@@ -137,9 +137,9 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
     StatePtr state (lilv_state_new_from_string (world->get(), &world->urids.mapFeature, text.c_str()));
     ASSERT_NE (state, nullptr);
 
-    const std::map<juce::String, float> expected { { "peakReduction", 0.62f }, { "gain", 0.55f }, { "compLimit", 1.0f },
-                                                   { "meter", 1.0f },          { "hfEmphasis", 0.25f }, { "mix", 0.8f },
-                                                   { "power", 1.0f },          { "bypass", 0.0f } };
+    const std::map<juce::String, float> expected {{"peakReduction", 0.62f}, {"gain", 0.55f},       {"compLimit", 1.0f},
+                                                  {"meter", 1.0f},          {"hfEmphasis", 0.25f}, {"mix", 0.8f},
+                                                  {"power", 1.0f},          {"bypass", 0.0f}};
 
     HostedInstance restored (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
     restored.restoreState (state.get());

@@ -11,8 +11,9 @@
 namespace lv2test
 {
 UridMap::UridMap()
-    : mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } },
-      unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID urid) { return static_cast<UridMap*> (h)->unmap (urid); } }
+    : mapFeature {this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); }},
+      unmapFeature {this,
+                    [] (LV2_URID_Unmap_Handle h, LV2_URID urid) { return static_cast<UridMap*> (h)->unmap (urid); }}
 {
 }
 
@@ -36,7 +37,10 @@ BundleWorld::BundleWorld() : world (lilv_world_new())
     lilv_node_free (bundle);
 }
 
-BundleWorld::~BundleWorld() { lilv_world_free (world); }
+BundleWorld::~BundleWorld()
+{
+    lilv_world_free (world);
+}
 
 const LilvPlugin* BundleWorld::plugin (const std::string& uri) const
 {
@@ -50,9 +54,12 @@ const char* describe (Offer offer)
 {
     switch (offer)
     {
-        case Offer::nothing: return "no features";
-        case Offer::uridMap: return "URID map, no options";
-        case Offer::uridMapAndBlockBound: return "URID map and maxBlockLength";
+        case Offer::nothing:
+            return "no features";
+        case Offer::uridMap:
+            return "URID map, no options";
+        case Offer::uridMapAndBlockBound:
+            return "URID map and maxBlockLength";
     }
     return "?";
 }
@@ -65,15 +72,15 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
         return;
 
     auto& urids = world.urids;
-    mapFeature = { LV2_URID__map, &urids.mapFeature };
-    unmapFeature = { LV2_URID__unmap, &urids.unmapFeature };
-    options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                  urids.map (LV2_ATOM__Int), &maxBlock },
-                { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-    optionsFeature = { LV2_OPTIONS__options, options.data() };
+    mapFeature = {LV2_URID__map, &urids.mapFeature};
+    unmapFeature = {LV2_URID__unmap, &urids.unmapFeature};
+    options = {{LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                urids.map (LV2_ATOM__Int), &maxBlock},
+               {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    optionsFeature = {LV2_OPTIONS__options, options.data()};
 
     if (offer != Offer::nothing)
-        features = { &mapFeature, &unmapFeature };
+        features = {&mapFeature, &unmapFeature};
     if (offer == Offer::uridMapAndBlockBound)
         features.push_back (&optionsFeature);
     features.push_back (nullptr);
@@ -98,7 +105,7 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
     atomIn.assign (4, 0);
     atomOut.assign (512, 0);
     auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
-    in->atom = { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) };
+    in->atom = {sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence)};
 
     for (uint32_t i = 0; i < numPorts; ++i)
     {
@@ -107,7 +114,7 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
 
         if (lilv_port_is_a (plugin, port, audioClass))
         {
-            if (! isInput && wiring == Wiring::inPlace)
+            if (!isInput && wiring == Wiring::inPlace)
             {
                 inPlaceOutputs.push_back (i);
                 continue;
@@ -164,7 +171,8 @@ void HostedInstance::run (const juce::AudioBuffer<float>& source, int start, int
         std::memcpy (inputs[ch].data(), source.getReadPointer ((int) ch, start), sizeof (float) * (size_t) numFrames);
 
     // The output sequence's capacity, which the plug-in overwrites with what it wrote, every run.
-    reinterpret_cast<LV2_Atom*> (atomOut.data())->size = (uint32_t) (atomOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+    reinterpret_cast<LV2_Atom*> (atomOut.data())->size =
+        (uint32_t) (atomOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
     lilv_instance_run (instance, (uint32_t) numFrames);
 }
 
@@ -204,21 +212,23 @@ juce::MemoryBlock HostedInstance::savedProcessorState()
     {
         LV2_URID key;
         std::string text;
-    } store { world.urids.map (ORVANE_LV2_URI ":StateString"), {} };
+    } store {world.urids.map (ORVANE_LV2_URI ":StateString"), {}};
 
-    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    const auto* state =
+        static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
     if (state == nullptr)
         return {};
 
-    state->save (lilv_instance_get_handle (instance),
-                 [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
-                 {
-                     auto& s = *static_cast<Store*> (h);
-                     if (key == s.key)
-                         s.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
-                     return LV2_STATE_SUCCESS;
-                 },
-                 &store, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    state->save (
+        lilv_instance_get_handle (instance),
+        [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t, uint32_t)
+        {
+            auto& s = *static_cast<Store*> (h);
+            if (key == s.key)
+                s.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+            return LV2_STATE_SUCCESS;
+        },
+        &store, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 
     juce::MemoryBlock block;
     block.fromBase64Encoding (store.text);
@@ -261,7 +271,7 @@ juce::AudioBuffer<float> programme (int numChannels, int numFrames)
     juce::AudioBuffer<float> buffer (numChannels, numFrames);
     std::mt19937 noise (20240613);
     std::uniform_real_distribution<float> spread (-0.02f, 0.02f);
-    const float levels[] { 0.05f, 0.3f, 0.9f, 0.15f, 0.6f };
+    const float levels[] {0.05f, 0.3f, 0.9f, 0.15f, 0.6f};
     const int stepFrames = (int) sampleRate / 4;
 
     for (int i = 0; i < numFrames; ++i)
@@ -279,7 +289,9 @@ juce::AudioBuffer<float> steadySine (int numChannels, int numFrames, float ampli
     juce::AudioBuffer<float> buffer (numChannels, numFrames);
     for (int i = 0; i < numFrames; ++i)
         for (int ch = 0; ch < numChannels; ++ch)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
+            buffer.setSample (
+                ch, i,
+                amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
     return buffer;
 }
 
@@ -301,4 +313,4 @@ std::map<juce::String, float> parameterValuesOf (const juce::MemoryBlock& state)
         values[dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID] = parameter->getValue();
     return values;
 }
-}
+} // namespace lv2test
