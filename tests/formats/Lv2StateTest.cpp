@@ -159,3 +159,79 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
     }
     EXPECT_EQ (parameterValuesOf (restored.savedProcessorState()), expected) << "after the ports' first reading";
 }
+
+namespace
+{
+struct BrokenRecord
+{
+    const char* what;
+    juce::String text;
+};
+
+juce::String sessionWith (const juce::String& property)
+{
+    return "<urn:test:broken>\n\ta pset:Preset ;\n\tlv2:appliesTo <" ORVANE_LV2_URI "> ;\n\tstate:state [\n\t\t" +
+           property + "\n\t] .\n";
+}
+
+juce::String sessionWithRecord (const juce::String& value)
+{
+    return sessionWith ("<" ORVANE_LV2_URI ":StateString> " + value);
+}
+
+juce::String sessionWithRecordOf (const juce::MemoryBlock& block)
+{
+    return sessionWithRecord ("\"" + block.toBase64Encoding() + "\"");
+}
+} // namespace
+
+// A state the plug-in cannot use restores nothing, so the host's ports stay in charge from the first
+// run on: the instance plays as one set to the same ports that was never restored.
+class Lv2UnusableState : public Lv2State
+{
+protected:
+    void expectPortsInCharge (const BrokenRecord& row)
+    {
+        StatePtr state (lilv_state_new_from_string (world->get(), &world->urids.mapFeature, row.text.toRawUTF8()));
+        ASSERT_NE (state, nullptr) << row.what;
+
+        HostedInstance restored (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+        HostedInstance neverRestored (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+        for (auto* host : {&restored, &neverRestored})
+        {
+            host->control ("peakReduction") = 8.0f;
+            host->control ("compLimit") = 1.0f;
+        }
+        restored.restoreState (state.get());
+
+        EXPECT_EQ (firstDifferentRun (restored, neverRestored, signal, 4), -1) << row.what;
+        EXPECT_EQ (parameterValuesOf (restored.savedProcessorState())["peakReduction"], 0.8f) << row.what;
+    }
+};
+
+TEST_F (Lv2UnusableState, ARecordItCannotReadLeavesThePortsInCharge)
+{
+    const BrokenRecord rows[] {
+        {"no record", sessionWith ("<urn:test:somethingElse> \"x\"")},
+        {"a number", sessionWithRecord ("42")},
+        {"not base64", sessionWithRecord ("\"no dot here\"")},
+    };
+    for (const auto& row : rows)
+        expectPortsInCharge (row);
+}
+
+// Fails today, so it is kept disabled: after any record it could decode, even one the processor then
+// turned down, the entry holds "restored" values it never got, ignoring the ports until the host writes
+// a different value, and plays the processor's defaults meanwhile. Enable it with the entry's mend.
+TEST_F (Lv2UnusableState, DISABLED_AStateTheProcessorTurnsDownLeavesThePortsInCharge)
+{
+    juce::MemoryBlock otherXml;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherState"), otherXml);
+
+    const BrokenRecord rows[] {
+        {"bytes that are no state", sessionWithRecordOf (juce::MemoryBlock ("junk bytes", 10))},
+        {"another product's state", sessionWithRecordOf (otherXml)},
+    };
+    for (const auto& row : rows)
+        expectPortsInCharge (row);
+}
