@@ -357,6 +357,15 @@ TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
                 for (int length : runLengths)
                     guardedRun (length, write.symbol);
             }
+
+            // The first run after a session was loaded takes the restored values, not the ports'.
+            if (hostCase.offer != Offer::nothing)
+            {
+                auto* state = host->saveState();
+                host->restoreState (state);
+                lilv_state_free (state);
+                guardedRun (512, "first run after a restore");
+            }
         }
 }
 
