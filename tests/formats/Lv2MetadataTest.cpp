@@ -1,115 +1,148 @@
-#include "processor/PluginProcessor.h"
+#include "formats/Lv2TestHost.h"
+
+#include "processor/lv2/Lv2Variants.h"
 
 #include <gtest/gtest.h>
-#include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
-#include <lv2/urid/urid.h>
+#include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
 #include <serd/serd.h>
 
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-// The built LV2 bundle's metadata as a strict host reads it: files that parse without a single error,
-// the eight parameters with the processor's own names, ranges, defaults and choices, and features that
-// a host provides and that the plug-in really needs.
+// The built bundle's metadata as a strict host reads it: files that parse without a single error, a
+// control port per parameter in the processor's own names, ranges, defaults and choices, the host's
+// ports all optional to connect, nothing required of the host, and no preset.
 namespace
 {
-    const std::string bundlePath = ORVANE_LV2_BUNDLE;
-    const std::string pluginUri = ORVANE_LV2_URI;
+// Owns lilv's nodes for the length of one test.
+struct Nodes
+{
+    LilvWorld* world;
+    std::vector<LilvNode*> owned;
 
-    // What hosts hand to a plug-in, among the features it may require.
-    const std::set<std::string> hostFeatures { LV2_URID__map, LV2_URID__unmap, LV2_OPTIONS__options,
-                                               LV2_BUF_SIZE__boundedBlockLength };
-
-    // Owns lilv's nodes for the length of one test.
-    struct Nodes
+    ~Nodes()
     {
-        LilvWorld* world;
-        std::vector<LilvNode*> owned;
-
-        ~Nodes()
-        {
-            for (auto* n : owned)
-                lilv_node_free (n);
-        }
-
-        const LilvNode* uri (const char* text) { return keep (lilv_new_uri (world, text)); }
-        const LilvNode* keep (LilvNode* n) { owned.push_back (n); return n; }
-    };
-
-    std::vector<std::string> uris (const LilvNodes* nodes)
-    {
-        std::vector<std::string> result;
-        LILV_FOREACH (nodes, i, nodes)
-            result.emplace_back (lilv_node_as_uri (lilv_nodes_get (nodes, i)));
-        return result;
+        for (auto* n : owned)
+            lilv_node_free (n);
     }
 
-    // A minimal host's URID map: every URI gets the next number.
-    struct UridMap
+    const LilvNode* uri (const char* text) { return keep (lilv_new_uri (world, text)); }
+    const LilvNode* keep (LilvNode* n)
     {
-        std::map<std::string, LV2_URID> ids;
-        LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri)
-                               {
-                                   auto& known = static_cast<UridMap*> (h)->ids;
-                                   return known.emplace (uri, (LV2_URID) known.size() + 1).first->second;
-                               } };
-    };
+        owned.push_back (n);
+        return n;
+    }
+};
+
+std::vector<std::string> strings (const LilvNodes* nodes)
+{
+    std::vector<std::string> result;
+    LILV_FOREACH (nodes, i, nodes)
+    result.emplace_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
+    return result;
 }
+
+enum class Kind
+{
+    continuous,
+    choice,
+    toggle
+};
+
+// A parameter's port as hosts must see it: the card's numbers, and the one linear map from them to
+// the normalised value (v = x / max, or 1 - x / max where the card counts the other way).
+struct ExpectedParameterPort
+{
+    const char* symbol;
+    Kind kind;
+    float maximum;
+    bool reversed;
+    const char* unit;
+
+    float normalised (float portValue) const
+    {
+        const float proportion = portValue / maximum;
+        return reversed ? 1.0f - proportion : proportion;
+    }
+};
+
+const ExpectedParameterPort parameterPorts[] {
+    {"peakReduction", Kind::continuous, 10.0f, false, nullptr},
+    {"gain", Kind::continuous, 10.0f, false, nullptr},
+    {"compLimit", Kind::choice, 1.0f, false, nullptr},
+    {"meter", Kind::choice, 2.0f, false, nullptr},
+    {"hfEmphasis", Kind::continuous, 100.0f, true, nullptr},
+    {"mix", Kind::continuous, 100.0f, false, LV2_UNITS__pc},
+    {"power", Kind::toggle, 1.0f, false, nullptr},
+    {"bypass", Kind::toggle, 1.0f, false, nullptr},
+};
+} // namespace
 
 class Lv2Metadata : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        world = lilv_world_new();
-        // Only the bundle under test: nothing installed on the machine can stand in for it.
-        auto* bundle = lilv_new_file_uri (world, nullptr, (bundlePath + "/").c_str());
-        lilv_world_load_bundle (world, bundle);
-        lilv_node_free (bundle);
-
-        auto* uri = lilv_new_uri (world, pluginUri.c_str());
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-        // lilv reads a plug-in's data files on first use of its own accessors; the queries below go to
-        // the world directly, so read them now.
-        lilv_world_load_resource (world, uri);
-        lilv_node_free (uri);
+        bundle = std::make_unique<lv2test::BundleWorld>();
+        // lilv reads a plug-in's data files on first use of its own accessors; some queries below go
+        // to the world directly, so read them now.
+        for (const auto& variant : lv2entry::variants)
+        {
+            auto* uri = lilv_new_uri (bundle->get(), variant.uri);
+            lilv_world_load_resource (bundle->get(), uri);
+            lilv_node_free (uri);
+        }
     }
+    static void TearDownTestSuite() { bundle.reset(); }
 
-    static void TearDownTestSuite()
+    const LilvPlugin* pluginFor (const lv2entry::Variant& variant)
     {
-        lilv_world_free (world);
-        world = nullptr;
-        plugin = nullptr;
+        const auto* plugin = bundle->plugin (variant.uri);
+        EXPECT_NE (plugin, nullptr) << variant.uri << " not found in " << ORVANE_LV2_BUNDLE;
+        return plugin;
     }
 
-    void SetUp() override { ASSERT_NE (plugin, nullptr) << pluginUri << " not found in " << bundlePath; }
+    const LilvPort* port (const LilvPlugin* plugin, uint32_t index)
+    {
+        return lilv_plugin_get_port_by_index (plugin, index);
+    }
 
-    static inline LilvWorld* world = nullptr;
-    static inline const LilvPlugin* plugin = nullptr;
-    Nodes nodes { world, {} };
+    bool hasProperty (const LilvPlugin* plugin, const LilvPort* p, const char* property)
+    {
+        return lilv_port_has_property (plugin, p, nodes.uri (property));
+    }
+
+    std::string symbolOf (const LilvPlugin* plugin, const LilvPort* p)
+    {
+        return lilv_node_as_string (lilv_port_get_symbol (plugin, p));
+    }
+
+    static inline std::unique_ptr<lv2test::BundleWorld> bundle;
+    Nodes nodes {bundle->get(), {}};
 };
 
 TEST_F (Lv2Metadata, EveryFileParsesWithoutAnError)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (bundlePath), false, "*.ttl"))
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (ORVANE_LV2_BUNDLE), false, "*.ttl"))
     {
         const auto path = entry.getFile().getFullPathName().toStdString();
         int errors = 0;
         auto* reader = serd_reader_new (SERD_TURTLE, &errors, nullptr, nullptr, nullptr, nullptr, nullptr);
         serd_reader_set_strict (reader, true);
-        serd_reader_set_error_sink (reader, [] (void* handle, const SerdError*) {
-            ++*static_cast<int*> (handle);
-            return SERD_SUCCESS;
-        }, &errors);
+        serd_reader_set_error_sink (
+            reader,
+            [] (void* handle, const SerdError*)
+            {
+                ++*static_cast<int*> (handle);
+                return SERD_SUCCESS;
+            },
+            &errors);
 
         const auto status = serd_reader_read_file (reader, (const uint8_t*) path.c_str());
         serd_reader_free (reader);
@@ -118,162 +151,255 @@ TEST_F (Lv2Metadata, EveryFileParsesWithoutAnError)
         EXPECT_EQ (errors, 0) << path;
     }
 
-    EXPECT_TRUE (lilv_plugin_verify (plugin));
-    const auto name = nodes.keep (lilv_plugin_get_name (plugin));
-    EXPECT_STREQ (lilv_node_as_string (name), "Orvane");
-}
-
-TEST_F (Lv2Metadata, DeclaresTheParametersAsTheProcessorHasThem)
-{
-    const auto writable = nodes.uri (LV2_PATCH__writable), readable = nodes.uri (LV2_PATCH__readable);
-    const auto label = nodes.uri (LILV_NS_RDFS "label"), value = nodes.uri (LILV_NS_RDF "value");
-    const auto minimum = nodes.uri (LV2_CORE__minimum), maximum = nodes.uri (LV2_CORE__maximum);
-    const auto defaultValue = nodes.uri (LV2_CORE__default), scalePoint = nodes.uri (LV2_CORE__scalePoint);
-
-    auto* writables = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable, nullptr);
-    auto* readables = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), readable, nullptr);
-    const auto written = uris (writables), read = uris (readables);
-    lilv_nodes_free (writables);
-    lilv_nodes_free (readables);
-    EXPECT_EQ (std::set<std::string> (read.begin(), read.end()), std::set<std::string> (written.begin(), written.end()));
-
-    const auto numberOf = [&] (const LilvNode* subject, const LilvNode* predicate)
-    {
-        auto* n = lilv_world_get (world, subject, predicate, nullptr);
-        const auto result = n != nullptr && (lilv_node_is_float (n) || lilv_node_is_int (n)) ? lilv_node_as_float (n) : -1.0e9f;
-        lilv_node_free (n);
-        return result;
-    };
-    const auto textOf = [&] (const LilvNode* subject, const LilvNode* predicate)
-    {
-        auto* n = lilv_world_get (world, subject, predicate, nullptr);
-        const std::string result = n != nullptr ? lilv_node_as_string (n) : "";
-        lilv_node_free (n);
-        return result;
-    };
-
-    // The parameters as the host sees them, by label.
-    std::map<std::string, const LilvNode*> byLabel;
-    for (const auto& uri : written)
-    {
-        const auto node = nodes.uri (uri.c_str());
-        byLabel[textOf (node, label)] = node;
-    }
-
-    BrimwoldAudioProcessor processor;
-    ASSERT_EQ (written.size(), processor.getParameters().size());
-
-    for (auto* p : processor.getParameters())
-    {
-        auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*p);
-        const auto name = parameter.getName (64).toStdString();
-        const auto found = byLabel.find (name);
-        ASSERT_NE (found, byLabel.end()) << name << " is not among the declared parameters";
-        const auto node = found->second;
-
-        const auto& range = parameter.getNormalisableRange();
-        EXPECT_FLOAT_EQ (numberOf (node, minimum), range.start) << name;
-        EXPECT_FLOAT_EQ (numberOf (node, maximum), range.end) << name;
-        // Exactly: a host starts from this default, and a state round trip must not seem to change it.
-        EXPECT_EQ (numberOf (node, defaultValue), parameter.convertFrom0to1 (parameter.getDefaultValue())) << name;
-
-        // Choices and switches name every step; continuous parameters have no steps to name.
-        std::map<float, std::string> points;
-        auto* pointNodes = lilv_world_find_nodes (world, node, scalePoint, nullptr);
-        LILV_FOREACH (nodes, i, pointNodes)
+    for (const auto& variant : lv2entry::variants)
+        if (const auto* plugin = pluginFor (variant))
         {
-            const auto point = lilv_nodes_get (pointNodes, i);
-            points[numberOf (point, value)] = textOf (point, label);
+            EXPECT_TRUE (lilv_plugin_verify (plugin)) << variant.uri;
+            EXPECT_STREQ (lilv_node_as_string (nodes.keep (lilv_plugin_get_name (plugin))), variant.name);
         }
-        lilv_nodes_free (pointNodes);
+}
 
-        std::map<float, std::string> expected;
-        if (parameter.isDiscrete())
-            for (const auto& text : parameter.getAllValueStrings())
-                expected[(float) expected.size()] = text.toStdString();
-        EXPECT_EQ (points, expected) << name;
+TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
+{
+    BrimwoldAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (parameterPorts));
+
+    for (const auto& variant : lv2entry::variants)
+    {
+        const auto* plugin = pluginFor (variant);
+        ASSERT_NE (plugin, nullptr);
+        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) parameters.size()};
+        ASSERT_EQ (lilv_plugin_get_num_ports (plugin), layout.numPorts()) << variant.uri;
+
+        std::vector<float> minima (layout.numPorts()), maxima (layout.numPorts()), defaults (layout.numPorts());
+        lilv_plugin_get_port_ranges_float (plugin, minima.data(), maxima.data(), defaults.data());
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            const auto& expected = parameterPorts[i];
+            auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*parameters[i]);
+            const auto where = std::string (variant.name) + ", " + expected.symbol;
+            const auto index = layout.parameter ((uint32_t) i);
+            const auto* p = port (plugin, index);
+            ASSERT_NE (p, nullptr) << where;
+
+            // In the host's parameter order, named as the card names it; the symbol is the id.
+            EXPECT_EQ (parameter.getParameterID(), expected.symbol) << where;
+            EXPECT_EQ (symbolOf (plugin, p), expected.symbol) << where;
+            EXPECT_STREQ (lilv_node_as_string (nodes.keep (lilv_port_get_name (plugin, p))),
+                          parameter.getName (128).toRawUTF8())
+                << where;
+            EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (LV2_CORE__InputPort))) << where;
+            EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (LV2_CORE__ControlPort))) << where;
+
+            EXPECT_EQ (minima[index], 0.0f) << where;
+            EXPECT_EQ (maxima[index], expected.maximum) << where;
+            // Exactly: a host starts from this default, and a session saved at once must not seem to
+            // have moved the parameter.
+            EXPECT_EQ (expected.normalised (defaults[index]), parameter.getDefaultValue())
+                << where << ": default " << defaults[index];
+
+            EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__toggled), expected.kind == Kind::toggle) << where;
+            EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__enumeration), expected.kind == Kind::choice) << where;
+            EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__integer), expected.kind == Kind::choice) << where;
+            EXPECT_FALSE (hasProperty (plugin, p, LV2_CORE__connectionOptional))
+                << where << ": a parameter is always connected";
+
+            auto* units = lilv_port_get_value (plugin, p, nodes.uri (LV2_UNITS__unit));
+            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> {expected.unit}
+                                                                 : std::vector<std::string> {})
+                << where;
+            lilv_nodes_free (units);
+
+            // Choices name every step by the processor's own words; other ports have no steps to name.
+            std::map<float, std::string> points, expectedPoints;
+            auto* scalePoints = lilv_port_get_scale_points (plugin, p);
+            LILV_FOREACH (scale_points, s, scalePoints)
+            {
+                const auto* point = lilv_scale_points_get (scalePoints, s);
+                points[lilv_node_as_float (lilv_scale_point_get_value (point))] =
+                    lilv_node_as_string (lilv_scale_point_get_label (point));
+            }
+            lilv_scale_points_free (scalePoints);
+            if (expected.kind == Kind::choice)
+                for (const auto& text : parameter.getAllValueStrings())
+                    expectedPoints[(float) expectedPoints.size()] = text.toStdString();
+            EXPECT_EQ (points, expectedPoints) << where;
+        }
     }
 }
 
-TEST_F (Lv2Metadata, OffersStereoAudioAndTheHostsControlPorts)
+// Audio where the first release had it, then the host's own ports and the meters, each of which a host
+// may leave unconnected.
+TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
 {
-    const auto audio = nodes.uri (LV2_CORE__AudioPort), input = nodes.uri (LV2_CORE__InputPort);
-    const auto output = nodes.uri (LV2_CORE__OutputPort), atom = nodes.uri (LV2_ATOM__AtomPort);
-
-    struct Count { int in = 0, out = 0; };
-    Count audioPorts, atomPorts;
-    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+    struct HostPort
     {
-        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
-        auto& count = lilv_port_is_a (plugin, port, audio) ? audioPorts : atomPorts;
-        if (! lilv_port_is_a (plugin, port, audio) && ! lilv_port_is_a (plugin, port, atom))
-            continue;
-        count.in += lilv_port_is_a (plugin, port, input) ? 1 : 0;
-        count.out += lilv_port_is_a (plugin, port, output) ? 1 : 0;
-    }
-
-    EXPECT_EQ (audioPorts.in, 2);
-    EXPECT_EQ (audioPorts.out, 2);
-    EXPECT_EQ (atomPorts.in, 1) << "parameter changes reach the plug-in as patch messages";
-    EXPECT_EQ (atomPorts.out, 1);
-    EXPECT_NE (lilv_plugin_get_port_by_designation (plugin, input, nodes.uri (LV2_CORE_PREFIX "enabled")), nullptr);
-}
-
-TEST_F (Lv2Metadata, RequiresOnlyFeaturesHostsProvideAndNeedsEachOne)
-{
-    auto* required = lilv_plugin_get_required_features (plugin);
-    const auto declared = uris (required);
-    lilv_nodes_free (required);
-
-    for (const auto& feature : declared)
-        EXPECT_EQ (hostFeatures.count (feature), 1u) << feature << " is no feature a host can be expected to provide";
-
-    // A host that offers exactly the declared features gets an instance; one that leaves any of them
-    // out gets none, so none of them is declared for nothing.
-    UridMap map;
-    const auto blockUrid = map.feature.map (map.feature.handle, LV2_BUF_SIZE__maxBlockLength);
-    const auto intUrid = map.feature.map (map.feature.handle, LV2_ATOM__Int);
-    const int32_t maxBlock = 512;
-    const LV2_Options_Option options[] { { LV2_OPTIONS_INSTANCE, 0, blockUrid, sizeof maxBlock, intUrid, &maxBlock },
-                                         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-    const std::map<std::string, LV2_Feature> offered { { LV2_URID__map, { LV2_URID__map, &map.feature } },
-                                                       { LV2_OPTIONS__options, { LV2_OPTIONS__options, (void*) options } },
-                                                       { LV2_BUF_SIZE__boundedBlockLength, { LV2_BUF_SIZE__boundedBlockLength, nullptr } } };
-
-    const auto instantiate = [&] (const std::string& leftOut)
-    {
-        std::vector<const LV2_Feature*> features;
-        for (const auto& feature : declared)
-            if (feature != leftOut && offered.count (feature) == 1)
-                features.push_back (&offered.at (feature));
-        features.push_back (nullptr);
-        return lilv_plugin_instantiate (plugin, 48000.0, features.data());
+        uint32_t (lv2entry::PortLayout::*index)() const noexcept;
+        const char* symbol;
+        const char* direction;
+        const char* type;
+        const char* designation;
+        const char* unit;
+    };
+    const HostPort hostPorts[] {
+        {&lv2entry::PortLayout::controlIn, "in", LV2_CORE__InputPort, LV2_ATOM__AtomPort, nullptr, nullptr},
+        {&lv2entry::PortLayout::controlOut, "out", LV2_CORE__OutputPort, LV2_ATOM__AtomPort, nullptr, nullptr},
+        {&lv2entry::PortLayout::latency, "latency", LV2_CORE__OutputPort, LV2_CORE__ControlPort, LV2_CORE__latency,
+         LV2_UNITS__frame},
+        {&lv2entry::PortLayout::freeWheeling, "freeWheeling", LV2_CORE__InputPort, LV2_CORE__ControlPort,
+         LV2_CORE__freeWheeling, nullptr},
+        {&lv2entry::PortLayout::enabled, "enabled", LV2_CORE__InputPort, LV2_CORE__ControlPort,
+         LV2_CORE_PREFIX "enabled", nullptr},
+        {&lv2entry::PortLayout::gainReduction, "gainReduction", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr,
+         LV2_UNITS__db},
+        {&lv2entry::PortLayout::outputLevel, "outputLevel", LV2_CORE__OutputPort, LV2_CORE__ControlPort, nullptr,
+         LV2_UNITS__db},
     };
 
-    auto* instance = instantiate ({});
-    ASSERT_NE (instance, nullptr) << "no instance with every declared feature";
-    EXPECT_NE (lilv_instance_get_extension_data (instance, LV2_STATE__interface), nullptr)
-        << "declares state:interface but does not provide it";
-    lilv_instance_free (instance);
-
-    for (const auto& feature : declared)
+    for (const auto& variant : lv2entry::variants)
     {
-        auto* without = instantiate (feature);
-        EXPECT_EQ (without, nullptr) << "instantiated without " << feature << ", which it declares as required";
-        if (without != nullptr)
-            lilv_instance_free (without);
+        const auto* plugin = pluginFor (variant);
+        ASSERT_NE (plugin, nullptr);
+        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) std::size (parameterPorts)};
+
+        for (uint32_t ch = 0; ch < layout.numChannels; ++ch)
+        {
+            const auto *in = port (plugin, layout.audioIn (ch)), *out = port (plugin, layout.audioOut (ch));
+            ASSERT_TRUE (in != nullptr && out != nullptr);
+            EXPECT_TRUE (lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__AudioPort)) &&
+                         lilv_port_is_a (plugin, in, nodes.uri (LV2_CORE__InputPort)));
+            EXPECT_TRUE (lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__AudioPort)) &&
+                         lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__OutputPort)));
+        }
+        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, nodes.uri (LV2_CORE__AudioPort), nullptr),
+                   2 * layout.numChannels);
+
+        for (const auto& expected : hostPorts)
+        {
+            const auto where = std::string (variant.name) + ", " + expected.symbol;
+            const auto* p = port (plugin, (layout.*expected.index)());
+            ASSERT_NE (p, nullptr) << where;
+            EXPECT_EQ (symbolOf (plugin, p), expected.symbol) << where;
+            EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (expected.direction))) << where;
+            EXPECT_TRUE (lilv_port_is_a (plugin, p, nodes.uri (expected.type))) << where;
+            EXPECT_TRUE (hasProperty (plugin, p, LV2_CORE__connectionOptional)) << where;
+
+            if (expected.designation != nullptr)
+            {
+                EXPECT_EQ (lilv_plugin_get_port_by_designation (plugin, nodes.uri (expected.direction),
+                                                                nodes.uri (expected.designation)),
+                           p)
+                    << where;
+            }
+
+            auto* units = lilv_port_get_value (plugin, p, nodes.uri (LV2_UNITS__unit));
+            EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> {expected.unit}
+                                                                 : std::vector<std::string> {})
+                << where;
+            lilv_nodes_free (units);
+        }
+
+        const auto* latency = port (plugin, layout.latency());
+        EXPECT_TRUE (hasProperty (plugin, latency, LV2_CORE__reportsLatency));
+        const auto* enabled = port (plugin, layout.enabled());
+        EXPECT_TRUE (hasProperty (plugin, enabled, LV2_CORE__toggled));
+        LilvNode* enabledDefault = nullptr;
+        lilv_port_get_range (plugin, enabled, &enabledDefault, nullptr, nullptr);
+        ASSERT_NE (enabledDefault, nullptr);
+        EXPECT_EQ (lilv_node_as_float (nodes.keep (enabledDefault)), 1.0f)
+            << variant.name << ": enabled until the host says otherwise";
+    }
+}
+
+// Any host can load it: nothing is required, it instantiates with no features at all, and offers what
+// it declares.
+TEST_F (Lv2Metadata, RequiresNothingOfTheHostAndOffersWhatItDeclares)
+{
+    for (const auto& variant : lv2entry::variants)
+    {
+        const auto* plugin = pluginFor (variant);
+        ASSERT_NE (plugin, nullptr);
+
+        auto* required = lilv_plugin_get_required_features (plugin);
+        EXPECT_EQ (strings (required), std::vector<std::string> {}) << variant.uri;
+        lilv_nodes_free (required);
+
+        EXPECT_TRUE (lilv_world_ask (bundle->get(), lilv_plugin_get_uri (plugin), nodes.uri (LILV_NS_RDF "type"),
+                                     nodes.uri (LV2_CORE__CompressorPlugin)))
+            << variant.uri << " is no compressor";
+
+        // Raised from the first release, so hosts know its ports changed.
+        auto* minor =
+            lilv_world_get (bundle->get(), lilv_plugin_get_uri (plugin), nodes.uri (LV2_CORE__minorVersion), nullptr);
+        ASSERT_NE (minor, nullptr) << variant.uri;
+        EXPECT_EQ (lilv_node_as_int (nodes.keep (minor)), 2) << variant.uri;
+
+        EXPECT_TRUE (lilv_plugin_has_extension_data (plugin, nodes.uri (LV2_STATE__interface)));
+        auto* instance = lilv_plugin_instantiate (plugin, lv2test::sampleRate, nullptr);
+        ASSERT_NE (instance, nullptr) << variant.uri << ": no instance without features";
+        EXPECT_NE (lilv_instance_get_extension_data (instance, LV2_STATE__interface), nullptr);
+        lilv_instance_free (instance);
+    }
+}
+
+// Hosts list a preset without a name as an empty line; the card has no programs to offer, so the bundle
+// declares no preset at all.
+TEST_F (Lv2Metadata, OffersNoPresetAtAll)
+{
+    // The same question about plug-ins finds both variants: the bundle's data has been read.
+    auto* plugins =
+        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_CORE__Plugin));
+    EXPECT_EQ (lilv_nodes_size (plugins), std::size (lv2entry::variants));
+    lilv_nodes_free (plugins);
+
+    auto* presets =
+        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_PRESETS__Preset));
+    EXPECT_EQ (strings (presets), std::vector<std::string> {});
+    lilv_nodes_free (presets);
+
+    for (const auto& variant : lv2entry::variants)
+        if (const auto* plugin = pluginFor (variant))
+        {
+            auto* related = lilv_plugin_get_related (plugin, nodes.uri (LV2_PRESETS__Preset));
+            EXPECT_EQ (strings (related), std::vector<std::string> {}) << variant.uri;
+            lilv_nodes_free (related);
+        }
+}
+
+TEST_F (Lv2Metadata, DeclaresTheCardAsAnX11UiInTheSameBinary)
+{
+    for (const auto& variant : lv2entry::variants)
+    {
+        const auto* plugin = pluginFor (variant);
+        ASSERT_NE (plugin, nullptr);
+        auto* uis = lilv_plugin_get_uis (plugin);
+        ASSERT_EQ (lilv_uis_size (uis), 1u) << variant.uri;
+        const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+        EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_uri (ui)), lv2entry::uiUri);
+        EXPECT_TRUE (lilv_ui_is_a (ui, nodes.uri (LV2_UI__X11UI)));
+        EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)),
+                      lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)));
+        lilv_uis_free (uis);
     }
 }
 
 TEST_F (Lv2Metadata, NamesNoFileAsTheAuthorsHomeOrAddress)
 {
+    const auto* plugin = pluginFor (lv2entry::variants[0]);
+    ASSERT_NE (plugin, nullptr);
     const auto name = nodes.keep (lilv_plugin_get_author_name (plugin));
     ASSERT_NE (name, nullptr);
     EXPECT_STREQ (lilv_node_as_string (name), "Brimwold");
 
-    const struct Row { const char* what; LilvNode* node; } rows[] {
-        { "homepage", lilv_plugin_get_author_homepage (plugin) },
-        { "e-mail", lilv_plugin_get_author_email (plugin) },
+    const struct Row
+    {
+        const char* what;
+        LilvNode* node;
+    } rows[] {
+        {"homepage", lilv_plugin_get_author_homepage (plugin)},
+        {"e-mail", lilv_plugin_get_author_email (plugin)},
     };
     for (const auto& row : rows)
     {
@@ -281,7 +407,8 @@ TEST_F (Lv2Metadata, NamesNoFileAsTheAuthorsHomeOrAddress)
         // Unset is fine; a file, such as the metadata itself, is no author's homepage or address.
         if (row.node != nullptr)
         {
-            EXPECT_NE (std::strncmp (lilv_node_as_uri (row.node), "file:", 5), 0) << row.what << ": " << lilv_node_as_uri (row.node);
+            EXPECT_NE (std::strncmp (lilv_node_as_uri (row.node), "file:", 5), 0)
+                << row.what << ": " << lilv_node_as_uri (row.node);
         }
     }
 }
