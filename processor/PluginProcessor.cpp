@@ -207,11 +207,19 @@ void BrimwoldAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrimwoldAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     // Partial state is restored parameter by parameter (see StateReader); a blob that is not ours,
     // or that could hurt the parser, leaves everything as it was.
     const auto xml = StateReader::readXml (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType().toString()))
-        parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return false;
+
+    parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -39,6 +39,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // setStateInformation that says whether the state was ours and taken; a plug-in wrapper that
+    // must know (the LV2 entry) calls this.
+    bool restoreState (const void* data, int sizeInBytes);
+
     cardui::VuFeed& getFeed() noexcept { return feed; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 

@@ -49,6 +49,7 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
     for (uint32_t i = 0; i < layout.numParameters; ++i)
         lastPortValue[i] = std::numeric_limits<float>::quiet_NaN();
     restoredPortValue.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
+    portValueAtRestore.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
 
     dry.setSize (variant.numChannels, maxBlock);
     spareOutput.setSize (variant.numChannels, maxBlock);
@@ -99,8 +100,8 @@ void Plugin::activate()
 
 void Plugin::readControlPorts() noexcept
 {
-    // After a restore, a port that still holds the value the state was saved with (or, for a state
-    // that recorded none, whatever it holds now) leaves the restored value alone.
+    // After a restore, a port the host has not written since (it holds what it held then) or that the
+    // host set to the value the state was saved with leaves the restored value alone.
     const bool restored = restoredValuesPending.exchange (false);
     const uint32_t held = heldByCard.load();
     uint32_t changed = 0;
@@ -114,7 +115,7 @@ void Plugin::readControlPorts() noexcept
 
         const float value = *port;
         lastPortValue[i].store (value, std::memory_order_relaxed);
-        if (restored && (std::isnan (restoredPortValue[i]) || juce::exactlyEqual (value, restoredPortValue[i])))
+        if (restored && (juce::exactlyEqual (value, portValueAtRestore[i]) || juce::exactlyEqual (value, restoredPortValue[i])))
             continue;
         if (std::isnan (value) || (held & (1u << i)) != 0)
             continue;
@@ -305,9 +306,13 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
     // The framework compares a restored value with the one it last heard of: let it hear of the
     // values the ports set first, or a restored value equal to a stale one would be skipped.
     announcePortChanges();
-    processor->setStateInformation (block.getData(), (int) block.getSize());
+    if (! processor->restoreState (block.getData(), (int) block.getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
 
-    // The first release saved no port values: then every port keeps what it holds at the next run.
+    // Restoring is never concurrent with a run, so the ports can be read here. The first release saved
+    // no port values: then only the values the ports hold now count as unchanged.
+    for (uint32_t i = 0; i < layout.numParameters; ++i)
+        portValueAtRestore[i] = parameterInPorts[i] != nullptr ? *parameterInPorts[i] : std::numeric_limits<float>::quiet_NaN();
     std::fill (restoredPortValue.begin(), restoredPortValue.end(), std::numeric_limits<float>::quiet_NaN());
     juce::String portValues;
     if (retrieveText (portValuesKeyUrid, portValues))

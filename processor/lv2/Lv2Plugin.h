@@ -75,6 +75,7 @@ namespace lv2entry
         // read when saving), and the one a restored state recorded beside it.
         std::unique_ptr<std::atomic<float>[]> lastPortValue;
         std::vector<float> restoredPortValue;
+        std::vector<float> portValueAtRestore;
         LV2_Atom_Sequence* controlOutPort = nullptr;
         float* latencyPort = nullptr;
         const float* freeWheelingPort = nullptr;

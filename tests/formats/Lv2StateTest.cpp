@@ -220,10 +220,9 @@ TEST_F (Lv2UnusableState, ARecordItCannotReadLeavesThePortsInCharge)
         expectPortsInCharge (row);
 }
 
-// Fails today, so it is kept disabled: after any record it could decode, even one the processor then
-// turned down, the entry holds "restored" values it never got, ignoring the ports until the host writes
-// a different value, and plays the processor's defaults meanwhile. Enable it with the entry's mend.
-TEST_F (Lv2UnusableState, DISABLED_AStateTheProcessorTurnsDownLeavesThePortsInCharge)
+// A record that decodes but that the processor turns down restores nothing, so nothing may be held
+// as restored: the ports stay in charge.
+TEST_F (Lv2UnusableState, AStateTheProcessorTurnsDownLeavesThePortsInCharge)
 {
     juce::MemoryBlock otherXml;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherState"), otherXml);
