@@ -38,7 +38,7 @@ namespace
     }
 } // namespace
 
-void VuView::paintStatic (juce::Graphics& g, bool active, int mode) const
+void VuView::paintStatic (juce::Graphics& g, bool active, MeterMode mode) const
 {
     const auto geo = Geo::from (getLocalBounds());
 

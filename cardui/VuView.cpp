@@ -7,17 +7,16 @@ VuView::VuView() = default;
 
 VuView::~VuView() = default;
 
-juce::String VuView::caption (int mode)
+juce::String VuView::caption (MeterMode mode)
 {
     switch (mode)
     {
-        case 1: return "GAIN REDUCTION";
-        case 2: return "OUTPUT  +4";
-        case 3: return "OUTPUT  +10";
-        case 4: return "OUTPUT";
-        case 5: return "OUTPUT  +8";
-        default: return "METER OFF";
+        case MeterMode::GainReduction: return "GAIN REDUCTION";
+        case MeterMode::Output:        return "OUTPUT";
+        case MeterMode::Off:           break;
     }
+
+    return "METER OFF";
 }
 
 void VuView::paint (juce::Graphics& g)
@@ -27,7 +26,7 @@ void VuView::paint (juce::Graphics& g)
         return;
 
     const auto active = activeSource ? activeSource() : true;
-    const auto mode = modeSource ? modeSource() : 1;
+    const auto mode = modeSource ? modeSource() : MeterMode::GainReduction;
 
     const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardui/CardDescription.h"
+#include "cardui/MeterMode.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,13 +55,13 @@ public:
     void resized() override;
 
     // The static layer in the view's own coordinates: what the cached image holds.
-    void paintStatic (juce::Graphics& g, bool active, int mode) const;
+    void paintStatic (juce::Graphics& g, bool active, MeterMode mode) const;
 
     // The live layer: needle, glass glints and hub, from the needle source.
     void paintLive (juce::Graphics& g) const;
 
-    // The caption under the scale for a meter mode code; unknown codes read "METER OFF".
-    static juce::String caption (int mode);
+    // The caption under the scale for a meter mode.
+    static juce::String caption (MeterMode mode);
 
     // The static layer as last rendered; null before the first paint and after resized().
     const juce::Image& cachedImage() const noexcept { return cache; }
@@ -99,9 +100,9 @@ public:
     void heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
 
     // Where the meter reads from; the owner sets them before the first paint. A missing source reads as
-    // needle 0 (rest), mode 1 (gain reduction) and lit.
+    // needle 0 (rest), gain reduction and lit.
     std::function<float()> needleSource;
-    std::function<int()> modeSource;
+    std::function<MeterMode()> modeSource;
     std::function<bool()> activeSource;
 
     // The card's energy; set by the owner before the first paint. Chooses the scene and the ink. It is
@@ -111,12 +112,12 @@ public:
 private:
     void paintHousing (juce::Graphics& g, const Geo& geo) const;
     void paintScrews (juce::Graphics& g, const Geo& geo) const;
-    void paintDial (juce::Graphics& g, const Geo& geo, bool active, int mode) const;
-    void paintScale (juce::Graphics& g, const Geo& geo, int mode) const;
+    void paintDial (juce::Graphics& g, const Geo& geo, bool active, MeterMode mode) const;
+    void paintScale (juce::Graphics& g, const Geo& geo, MeterMode mode) const;
 
     juce::Image cache;
     bool cachedActive = true;
-    int cachedMode = -1;
+    MeterMode cachedMode = MeterMode::GainReduction;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuView)
 };

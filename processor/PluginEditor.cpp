@@ -40,12 +40,14 @@ namespace
         return spec;
     }
 
-    cardui::SlotSpec slot (const char* label, const juce::String& id, std::vector<std::pair<juce::String, float>> choices)
+    cardui::SlotSpec slot (const char* label, const juce::String& id, std::vector<std::pair<juce::String, float>> choices,
+                           bool neverLit = false)
     {
         cardui::SlotSpec spec;
         spec.label = label;
         spec.paramId = id;
         spec.choices = std::move (choices);
+        spec.neverLit = neverLit;
         return spec;
     }
 } // namespace
@@ -79,7 +81,8 @@ juce::AudioProcessorEditor* BrimwoldAudioProcessor::createEditor()
     spec.slots = {
         slot ("power", ParameterIDs::power, { { "Off", 0.0f }, { "On", 1.0f } }),
         slot ("bypass", ParameterIDs::bypass, { { "Off", 0.0f }, { "On", 1.0f } }),
-        slot ("meter", ParameterIDs::meter, { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }),
+        // The meter's choices are what it shows, not whether it is on, so its pill never lights.
+        slot ("meter", ParameterIDs::meter, { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }, true),
     };
 
     return new cardui::CardEditor (*this, std::move (spec), &feed);

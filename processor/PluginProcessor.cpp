@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/MeterChoice.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
@@ -91,13 +92,6 @@ brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
     return c;
 }
 
-int BrimwoldAudioProcessor::meterModeCode (float meterValue) noexcept
-{
-    if (meterValue < 0.5f)
-        return 0;
-    return meterValue >= 1.5f ? 4 : 1;
-}
-
 double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -163,14 +157,12 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     else
         processMismatchedChannels (buffer);
 
-    const float meterValue = meterRaw->load();
-    const int code = meterModeCode (meterValue);
+    const auto meterMode = meterModeForChoice (meterRaw->load());
     const bool bypassed = bypassRaw->load() > 0.5f;
     const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
-    const bool measuresOutput = ! (meterValue >= 0.5f && meterValue < 1.5f);
-    const double meanAbs = measuresOutput ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
+    const double meanAbs = meterMode == cardui::MeterMode::Output ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
 
-    feed.block (code, powerRaw->load() > 0.5f, gainDb, meanAbs, numSamples);
+    feed.block (meterMode, powerRaw->load() > 0.5f, gainDb, meanAbs, numSamples);
 }
 
 double BrimwoldAudioProcessor::getTailLengthSeconds() const { return 0.0; }

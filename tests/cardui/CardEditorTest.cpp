@@ -200,7 +200,7 @@ namespace
         {
             tick();
             EXPECT_EQ (surface.meter.needleSource(), 0.0f);
-            EXPECT_EQ (surface.meter.modeSource(), 1);
+            EXPECT_EQ (surface.meter.modeSource(), cardui::MeterMode::GainReduction);
             EXPECT_TRUE (surface.meter.activeSource());
             EXPECT_EQ (surface.headlineValue(), 0.0f);
         }

@@ -67,10 +67,10 @@ namespace
         EXPECT_EQ (card.meter.energy, cardui::Energy::Night);
 
         feed.needle = 0.42f;
-        feed.mode = 4;
+        feed.mode = cardui::MeterMode::Output;
         feed.active = false;
         EXPECT_EQ (card.meter.needleSource(), 0.42f);
-        EXPECT_EQ (card.meter.modeSource(), 4);
+        EXPECT_EQ (card.meter.modeSource(), cardui::MeterMode::Output);
         EXPECT_FALSE (card.meter.activeSource());
     }
 

@@ -15,11 +15,11 @@ namespace
     // and the unlit face are held too.
     TEST (MeterPictures, EachSceneLooksAsItsPicture)
     {
-        struct Case { const char* name; Energy energy; float needle; int mode; bool active; };
+        struct Case { const char* name; Energy energy; float needle; cardui::MeterMode mode; bool active; };
         const Case cases[] {
-            { "meter-storm", Energy::Storm, 0.62f, 1, true },
-            { "meter-night", Energy::Night, 0.708f, 4, true },
-            { "meter-steel", Energy::Steel, 0.0f, 0, false },
+            { "meter-storm", Energy::Storm, 0.62f, cardui::MeterMode::GainReduction, true },
+            { "meter-night", Energy::Night, 0.708f, cardui::MeterMode::Output, true },
+            { "meter-steel", Energy::Steel, 0.0f, cardui::MeterMode::Off, false },
         };
 
         for (const auto& c : cases)

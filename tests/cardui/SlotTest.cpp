@@ -92,21 +92,22 @@ TEST_F (SlotTest, ADraggedReleaseIsNoClick)
     EXPECT_EQ (calls, 0);
 }
 
-TEST_F (SlotTest, ThePillLightsAboveHalfExceptOnTheMeterSlot)
+TEST_F (SlotTest, ThePillLightsAboveHalfUnlessTheSlotNeverLights)
 {
-    struct LitCase { const char* name; const char* label; const char* id; Choices choices; float value; bool lit; };
+    struct LitCase { const char* name; const char* label; const char* id; Choices choices; float value; bool neverLit; bool lit; };
     const LitCase cases[] {
-        { "power on", "power", "toggle", offOn, 1.0f, true },
-        { "power off", "power", "toggle", offOn, 0.0f, false },
-        { "exactly half", "blend", "drive", { { "Off", 0.0f }, { "Half", 0.5f } }, 0.5f, false },
-        { "just above half", "blend", "drive", { { "Off", 0.0f }, { "Most", 0.51f } }, 0.51f, true },
-        { "meter on its top choice", "meter", "mode", meterModes, 1.0f, false },
+        { "power on", "power", "toggle", offOn, 1.0f, false, true },
+        { "power off", "power", "toggle", offOn, 0.0f, false, false },
+        { "exactly half", "blend", "drive", { { "Off", 0.0f }, { "Half", 0.5f } }, 0.5f, false, false },
+        { "just above half", "blend", "drive", { { "Off", 0.0f }, { "Most", 0.51f } }, 0.51f, false, true },
+        { "never-lit meter on its top choice", "meter", "mode", meterModes, 1.0f, true, false },
+        { "the label alone decides nothing", "meter", "mode", meterModes, 1.0f, false, true },
     };
 
     for (auto scale : scales)
         for (auto& c : cases)
         {
-            auto slot = makeSlot ({ c.label, c.id, c.choices, {} });
+            auto slot = makeSlot ({ c.label, c.id, c.choices, {}, c.neverLit });
             setValue (c.id, c.value);
             EXPECT_EQ (pillFill (*slot, scale), c.lit ? theme.switchFillOn : theme.switchFill)
                 << c.name << " at scale " << scale;

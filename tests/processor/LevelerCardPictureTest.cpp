@@ -19,7 +19,7 @@ namespace
             return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
         }
 
-        void setFeed (float needle, float gainDb, int mode, bool active)
+        void setFeed (float needle, float gainDb, cardui::MeterMode mode, bool active)
         {
             auto& feed = processor.getFeed();
             feed.needle = needle;
@@ -31,7 +31,7 @@ namespace
 
     TEST_F (LevelerCardPictureTest, TheCardLooksAsItsPictureAtOneAndTwoPixelsPerUnit)
     {
-        setFeed (0.52f, -4.5f, 1, true);
+        setFeed (0.52f, -4.5f, cardui::MeterMode::GainReduction, true);
 
         EXPECT_TRUE (golden::matchesPicture (cardPicture (1.0f), "card-1x"));
         EXPECT_TRUE (golden::matchesPicture (cardPicture (2.0f), "card-2x"));
@@ -39,10 +39,10 @@ namespace
 
     TEST_F (LevelerCardPictureTest, TheCardLooksAsItsPictureInTheOtherMeterStates)
     {
-        struct Case { const char* name; float power; float meter; float needle; float gainDb; int mode; bool active; };
+        struct Case { const char* name; float power; float meter; float needle; float gainDb; cardui::MeterMode mode; bool active; };
         const Case cases[] {
-            { "card-output-1x", 1.0f, 1.0f, 0.708f, -2.0f, 4, true },
-            { "card-off-1x", 0.0f, 0.0f, 0.0f, 0.0f, 0, false },
+            { "card-output-1x", 1.0f, 1.0f, 0.708f, -2.0f, cardui::MeterMode::Output, true },
+            { "card-off-1x", 0.0f, 0.0f, 0.0f, 0.0f, cardui::MeterMode::Off, false },
         };
 
         for (const auto& c : cases)

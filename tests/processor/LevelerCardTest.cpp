@@ -177,7 +177,7 @@ namespace
         auto& meter = surface().meter;
         EXPECT_EQ (meter.needleSource(), processor.getFeed().needle.load());
         EXPECT_GT (meter.needleSource(), 0.0f);
-        EXPECT_EQ (meter.modeSource(), 1);
+        EXPECT_EQ (meter.modeSource(), cardui::MeterMode::GainReduction);
         EXPECT_TRUE (meter.activeSource());
 
         set ("power", 0.0f);

@@ -60,7 +60,7 @@ ControlSheet::ControlSheet (juce::AudioProcessor& processor, const cardui::Theme
 
     addSlot (processor, { "power", "power", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "lit", 0, 0);
     addSlot (processor, { "bypass", "bypass", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "unlit", 1, 0);
-    addSlot (processor, { "meter", "meter", { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }, {} }, "meter on Out: never lit", 2, 0);
+    addSlot (processor, { "meter", "meter", { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }, {}, true }, "meter on Out: never lit", 2, 0);
     addSlot (processor, { "limit", "compLimit", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "lit, hovered", 0, 1);
     hoverSlot = items.back().component.get();
     addSlot (processor, { "spare", "", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "no parameter", 1, 1);
