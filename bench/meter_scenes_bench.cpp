@@ -1,7 +1,7 @@
 // Rendering one meter scene into a fresh image, as the meter does when its state or size changes.
 // A slow rebuild shows as a stutter when the user switches the meter mode.
 
-#include "cardui/VuView.h"
+#include "cardui/MeterScene.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -13,8 +13,7 @@ void renderScene (benchmark::State& state, cardui::Energy energy)
 {
     const auto scale = (int) state.range (0);
 
-    cardui::VuView view;
-    view.energy = energy;
+    const auto scene = cardui::makeMeterScene (energy);
     const auto geo = cardui::VuView::Geo::from ({ 0, 0, 388, 238 });
 
     for (auto _ : state)
@@ -23,12 +22,7 @@ void renderScene (benchmark::State& state, cardui::Energy energy)
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
 
-        if (energy == cardui::Energy::Storm)
-            view.paintStorm (g, geo);
-        else if (energy == cardui::Energy::Night)
-            view.paintNight (g, geo);
-        else
-            view.paintSteel (g, geo);
+        scene->paint (g, geo);
 
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }

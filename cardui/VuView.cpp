@@ -1,11 +1,34 @@
 #include "cardui/VuView.h"
 
+#include "cardui/MeterScene.h"
+
 namespace cardui
 {
 
 VuView::VuView() = default;
 
 VuView::~VuView() = default;
+
+const MeterScene& VuView::scene() const
+{
+    if (madeScene == nullptr || madeFor != energy)
+    {
+        madeScene = makeMeterScene (energy);
+        madeFor = energy;
+    }
+
+    return *madeScene;
+}
+
+juce::Colour VuView::inkColour() const
+{
+    return scene().inkColour();
+}
+
+void VuView::inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const
+{
+    scene().inkP (g, path, width, phase, amplitude);
+}
 
 juce::String VuView::caption (MeterMode mode)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardui/MeterScene.h"
 #include "cardui/VuView.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -28,19 +29,10 @@ juce::Image render (juce::Rectangle<int> size, float scale, Paint&& paint)
 // The scene the meter shows for an energy.
 inline juce::Image renderScene (cardui::Energy energy, juce::Rectangle<int> bounds, float scale)
 {
-    cardui::VuView view;
-    view.energy = energy;
+    const auto scene = cardui::makeMeterScene (energy);
     const auto geo = cardui::VuView::Geo::from (bounds);
 
-    return render ({ bounds.getRight(), bounds.getBottom() }, scale, [&] (juce::Graphics& g)
-    {
-        if (energy == cardui::Energy::Storm)
-            view.paintStorm (g, geo);
-        else if (energy == cardui::Energy::Night)
-            view.paintNight (g, geo);
-        else
-            view.paintSteel (g, geo);
-    });
+    return render ({ bounds.getRight(), bounds.getBottom() }, scale, [&] (juce::Graphics& g) { scene->paint (g, geo); });
 }
 
 inline bool samePixels (const juce::Image& a, const juce::Image& b)
