@@ -16,11 +16,12 @@ namespace
 
     std::unique_ptr<juce::AudioParameterFloat> makeUnitFloat (const juce::String& id, const juce::String& name,
                                                               float defaultValue,
-                                                              juce::String (*toText) (float, int))
+                                                              juce::String (*toText) (float, int),
+                                                              float (*fromText) (const juce::String&))
     {
         return std::make_unique<juce::AudioParameterFloat> (
             idFor (id), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText));
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText).withValueFromStringFunction (fromText));
     }
 }
 
@@ -45,14 +46,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::crea
     using namespace ValueTexts;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeUnitFloat (ParameterIDs::peakReduction, "Peak Reduction", 0.36f, formatScale10));
-    layout.add (makeUnitFloat (ParameterIDs::gain, "Gain", 0.49615478515625f, formatScale10));
+    layout.add (makeUnitFloat (ParameterIDs::peakReduction, "Peak Reduction", 0.36f, formatScale10, parseScale10));
+    layout.add (makeUnitFloat (ParameterIDs::gain, "Gain", 0.49615478515625f, formatScale10, parseScale10));
     layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::compLimit), "Comp/Limit",
                                                               juce::StringArray { "Comp", "Limit" }, 0));
     layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::meter), "Meter",
                                                               juce::StringArray { "Off", "Gain Reduction", "Output" }, 1));
-    layout.add (makeUnitFloat (ParameterIDs::hfEmphasis, "HF Emphasis", 1.0f, formatEmphasis));
-    layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix));
+    layout.add (makeUnitFloat (ParameterIDs::hfEmphasis, "HF Emphasis", 1.0f, formatEmphasis, parseEmphasis));
+    layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix, parseMix));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::power), "Power", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::bypass), "Master Bypass", false));
     return layout;
