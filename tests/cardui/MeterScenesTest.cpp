@@ -12,7 +12,7 @@ using cardui::Energy;
 using cardui::StormScene;
 using cardui::VuView;
 using metertest::renderScene;
-using metertest::samePixels;
+using testsupport::samePixels;
 
 namespace
 {
@@ -39,7 +39,7 @@ TEST (MeterScenes, DrawTheSamePixelsEveryTimeAtTheSameSize)
             const auto second = renderScene (s.energy, metertest::cardMeter, scale);
             EXPECT_TRUE (samePixels (first, second)) << s.name << " at scale " << scale;
 
-            metertest::writePng (first, juce::String ("meter-scene-") + s.name + "-" + juce::String ((int) scale) + "x.png");
+            testsupport::writePng (first, juce::String ("meter-scene-") + s.name + "-" + juce::String ((int) scale) + "x.png");
         }
 }
 

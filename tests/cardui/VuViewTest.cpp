@@ -107,8 +107,8 @@ namespace
         };
 
         const auto off = imageFor (MeterMode::Off);
-        EXPECT_FALSE (metertest::samePixels (off, imageFor (MeterMode::GainReduction))) << "gain reduction has its own caption";
-        EXPECT_FALSE (metertest::samePixels (imageFor (MeterMode::GainReduction), imageFor (MeterMode::Output)))
+        EXPECT_FALSE (testsupport::samePixels (off, imageFor (MeterMode::GainReduction))) << "gain reduction has its own caption";
+        EXPECT_FALSE (testsupport::samePixels (imageFor (MeterMode::GainReduction), imageFor (MeterMode::Output)))
             << "OUTPUT differs from GAIN REDUCTION";
     }
 
@@ -167,7 +167,7 @@ namespace
         gainReduction.activeSource = [] { return true; };
         const auto sameState = metertest::render (gainReduction.getLocalBounds(), 1.0f,
                                                   [&] (juce::Graphics& g) { gainReduction.paint (g); });
-        EXPECT_TRUE (metertest::samePixels (image, sameState));
+        EXPECT_TRUE (testsupport::samePixels (image, sameState));
     }
 
     TEST_F (MeterFixture, LitAndUnlitDialsUseTheirFaceColours)
@@ -239,7 +239,7 @@ namespace
                 view.needleSource = [] { return 0.55f; };
                 const auto image = metertest::render (view.getLocalBounds(), scale, [&] (juce::Graphics& g) { view.paint (g); });
                 EXPECT_EQ (view.cachedImage().getWidth(), juce::roundToInt (388 * scale));
-                metertest::writePng (image, "meter-view-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
+                testsupport::writePng (image, "meter-view-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
             }
     }
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/GoldenImage.h"
 
+#include "support/Pixels.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -17,21 +19,6 @@ namespace
     juce::File pictureFile (const juce::String& name)
     {
         return juce::File (ORVANE_GOLDEN_DIR).getChildFile (name + ".png");
-    }
-
-    juce::File outputFile (const juce::String& name)
-    {
-        const juce::File dir (ORVANE_TEST_OUTPUT_DIR);
-        dir.createDirectory();
-        return dir.getChildFile (name + ".png");
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
     }
 
     juce::String describe (juce::Colour c)
@@ -93,14 +80,14 @@ juce::Image diffImage (const juce::Image& expected, const juce::Image& actual, i
 
     if (juce::SystemStats::getEnvironmentVariable ("ORVANE_RENEW_GOLDEN", {}).isNotEmpty())
     {
-        if (! writePng (actual, file))
+        if (! testsupport::writePngFile (actual, file))
             return ::testing::AssertionFailure() << "could not renew " << file.getFullPathName();
 
         return ::testing::AssertionSuccess() << "renewed " << file.getFullPathName();
     }
 
     const auto expected = juce::ImageFileFormat::loadFrom (file);
-    writePng (actual, outputFile (name + "-actual"));
+    testsupport::writePng (actual, name + "-actual.png");
 
     if (! expected.isValid())
         return ::testing::AssertionFailure() << "no picture " << file.getFullPathName()
@@ -116,8 +103,8 @@ juce::Image diffImage (const juce::Image& expected, const juce::Image& actual, i
     if (d.pixelsOver <= allowed)
         return ::testing::AssertionSuccess();
 
-    const auto diffFile = outputFile (name + "-diff");
-    writePng (diffImage (expected, actual, tolerance.perChannel), diffFile);
+    const auto diffFile = testsupport::outputFile (name + "-diff.png");
+    testsupport::writePngFile (diffImage (expected, actual, tolerance.perChannel), diffFile);
 
     return ::testing::AssertionFailure()
         << name << ": " << d.pixelsOver << " pixels differ by more than " << tolerance.perChannel << " (" << allowed
