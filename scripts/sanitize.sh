@@ -15,13 +15,7 @@ script_dir="$ORVANE_ROOT/scripts"
 # Runs a command in a folder, in a subshell so that the folder and any failure stay there.
 run_in() { ( cd "$1" && shift && "$@" ); }
 
-run_tests() {
-    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"
-    else
-        ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"
-    fi
-}
+run_tests() { "$script_dir/with-display.sh" ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"; }
 
 step() { echo; echo "=== sanitize: $* ($(date +%T))"; }
 
