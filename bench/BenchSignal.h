@@ -23,3 +23,35 @@ inline std::vector<float> makeBenchSignal (int frames, double sampleRate)
     }
     return interleaved;
 }
+
+// The bench signal as two channels of float, as a host hands them over.
+struct BenchChannels
+{
+    std::vector<float> left, right;
+
+    int frames() const noexcept { return (int) left.size(); }
+};
+
+inline BenchChannels makeBenchChannels (int frames, double sampleRate)
+{
+    const auto interleaved = makeBenchSignal (frames, sampleRate);
+    BenchChannels channels { std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames) };
+    for (int i = 0; i < frames; ++i)
+    {
+        channels.left[(size_t) i] = interleaved[(size_t) i * 2];
+        channels.right[(size_t) i] = interleaved[(size_t) i * 2 + 1];
+    }
+    return channels;
+}
+
+// Walks through the signal block after block, starting again from its beginning when it runs out.
+struct BenchBlocks
+{
+    int frames = 0;
+    int position = 0;
+
+    // The next block's length: blockSize, or what is left before the end. It starts at position.
+    int length (int blockSize) const noexcept { return blockSize < frames - position ? blockSize : frames - position; }
+
+    void advance (int n) noexcept { position = position + n == frames ? 0 : position + n; }
+};

@@ -2,36 +2,17 @@
 // the needle, glints and hub drawn anew, 60 times a second. Moving the pointer repaints the whole
 // card. A change of meter mode, lit flag or size rebuilds the meter's static image once.
 
+#include "BenchCanvas.h"
 #include "cardui/CardEditor.h"
 #include "cardui/VuView.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace
 {
-// Paints into a device-size image through a scaling transform, as a window at that pixel scale does.
-struct Canvas
-{
-    Canvas (int width, int height, int pixelsPerUnit)
-        : image (juce::Image::ARGB, width * pixelsPerUnit, height * pixelsPerUnit, true), scale (pixelsPerUnit) {}
-
-    template <typename Paint>
-    void paint (Paint&& paintFunction)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        paintFunction (g);
-    }
-
-    juce::Image image;
-    int scale;
-};
-
 std::unique_ptr<cardui::VuView> cardMeter (cardui::Energy energy, float& needle)
 {
     auto view = std::make_unique<cardui::VuView>();
@@ -46,7 +27,7 @@ void meterTick (benchmark::State& state)
     const auto scale = (int) state.range (0);
     float needle = 0.3f;
     auto view = cardMeter (cardui::Energy::Night, needle);
-    Canvas canvas (388, 238, scale);
+    BenchCanvas canvas (388, 238, scale);
     canvas.paint ([&] (juce::Graphics& g) { view->paint (g); });   // the static image, built once
 
     for (auto _ : state)
@@ -66,7 +47,7 @@ void fullCardRepaint (benchmark::State& state)
     BrimwoldAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto& card = dynamic_cast<cardui::CardEditor&> (*editor).getSurface();
-    Canvas canvas (440, 614, scale);
+    BenchCanvas canvas (440, 614, scale);
     canvas.paint ([&] (juce::Graphics& g) { editor->paintEntireComponent (g, true); });
 
     float x = 40.0f;
@@ -90,7 +71,7 @@ void staticRebuild (benchmark::State& state, cardui::Energy energy)
     const auto scale = (int) state.range (0);
     float needle = 0.3f;
     auto view = cardMeter (energy, needle);
-    Canvas canvas (388, 238, scale);
+    BenchCanvas canvas (388, 238, scale);
 
     for (auto _ : state)
     {
@@ -113,16 +94,3 @@ BENCHMARK (fullCardRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (nightRebuild)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (stormRebuild)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (steelRebuild)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -36,31 +36,26 @@ namespace
     void runBlocks (benchmark::State& state, ControlsForBlock controlsForBlock)
     {
         const int blockSize = (int) state.range (0);
-        const int frames = (int) signal.size() / 2;
-        std::vector<float> left ((size_t) frames), right ((size_t) frames);
-        for (int i = 0; i < frames; ++i)
-        {
-            left[(size_t) i] = signal[(size_t) i * 2];
-            right[(size_t) i] = signal[(size_t) i * 2 + 1];
-        }
+        const auto signalChannels = makeBenchChannels (48000, rate);
+        BenchBlocks blocks { signalChannels.frames() };
 
         brenn::RealtimeDSP dsp;
         dsp.prepare (rate, 2);
         std::vector<float> blockLeft ((size_t) blockSize), blockRight ((size_t) blockSize);
         float* channels[2] { blockLeft.data(), blockRight.data() };
-        int position = 0, block = 0;
+        int block = 0;
         std::int64_t processed = 0;
 
         for (auto _ : state)
         {
-            const int n = std::min (blockSize, frames - position);
-            std::memcpy (blockLeft.data(), left.data() + position, (size_t) n * sizeof (float));
-            std::memcpy (blockRight.data(), right.data() + position, (size_t) n * sizeof (float));
+            const int n = blocks.length (blockSize);
+            std::memcpy (blockLeft.data(), signalChannels.left.data() + blocks.position, (size_t) n * sizeof (float));
+            std::memcpy (blockRight.data(), signalChannels.right.data() + blocks.position, (size_t) n * sizeof (float));
             dsp.setControls (controlsForBlock (block++));
             dsp.process (channels, n);
             benchmark::DoNotOptimize (blockLeft.data());
             processed += n;
-            position = position + n == frames ? 0 : position + n;
+            blocks.advance (n);
         }
         state.SetItemsProcessed (processed);
         state.SetLabel ("items = stereo frames at 48 kHz");

@@ -3,10 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cstdint>
-#include <vector>
-#include <juce_events/juce_events.h>
 
 namespace
 {
@@ -26,30 +23,23 @@ namespace
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
 
-        const auto signal = makeBenchSignal (48000, rate);
-        const int frames = (int) signal.size() / 2;
-        std::vector<float> left ((size_t) frames), right ((size_t) frames);
-        for (int i = 0; i < frames; ++i)
-        {
-            left[(size_t) i] = signal[(size_t) i * 2];
-            right[(size_t) i] = signal[(size_t) i * 2 + 1];
-        }
+        const auto signal = makeBenchChannels (48000, rate);
+        BenchBlocks blocks { signal.frames() };
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        int position = 0;
         std::int64_t processed = 0;
 
         for (auto _ : state)
         {
-            const int n = std::min (blockSize, frames - position);
+            const int n = blocks.length (blockSize);
             buffer.setSize (2, n, false, false, true);
-            buffer.copyFrom (0, 0, left.data() + position, n);
-            buffer.copyFrom (1, 0, right.data() + position, n);
+            buffer.copyFrom (0, 0, signal.left.data() + blocks.position, n);
+            buffer.copyFrom (1, 0, signal.right.data() + blocks.position, n);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             processed += n;
-            position = position + n == frames ? 0 : position + n;
+            blocks.advance (n);
         }
         state.SetItemsProcessed (processed);
         state.SetLabel ("items = stereo frames at 48 kHz");
@@ -65,12 +55,3 @@ BENCHMARK (ProcessBlockDefault)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ProcessBlockPeakReduction7)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ProcessBlockHeavyLimiting)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ProcessBlockOutputMeter)->Arg (32)->Arg (512)->Arg (4096);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

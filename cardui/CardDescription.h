@@ -74,6 +74,7 @@ struct SlotSpec
     juce::String paramId;
     std::vector<std::pair<juce::String, float>> choices;
     std::function<void (float)> onChange;
+    bool neverLit = false;   // for choices that are modes rather than on and off: the pill never lights
 };
 
 // Everything a product says about its card. It is moved from the product into the editor and on into

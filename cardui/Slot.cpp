@@ -31,11 +31,10 @@ int Slot::currentChoice() const
 
 bool Slot::isLit() const
 {
-    // The meter's modes are not an on/off state, so its pill never lights.
     return param != nullptr
+        && ! spec.neverLit
         && ! spec.choices.empty()
-        && spec.choices[(size_t) currentChoice()].second > 0.5f
-        && spec.label != "meter";
+        && spec.choices[(size_t) currentChoice()].second > 0.5f;
 }
 
 void Slot::mouseUp (const juce::MouseEvent& e)

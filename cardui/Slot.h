@@ -12,7 +12,7 @@ namespace cardui
 {
 
 // One switch of the card's slot band: a small label and a pill showing the current choice. A click
-// moves to the next choice, wrapping; a choice above 0.5 lights the pill, except on a "meter" slot.
+// moves to the next choice, wrapping; a choice above 0.5 lights the pill, unless the slot never lights.
 class Slot : public juce::Component
 {
 public:

@@ -1,10 +1,11 @@
+#include "cardui/SteelScene.h"
+
 #include "cardui/MeterInk.h"
-#include "cardui/VuView.h"
 
 namespace cardui
 {
 
-void VuView::bubble (juce::Graphics& g, juce::Point<float> centre, float radius, float phase) const
+void SteelScene::bubble (juce::Graphics& g, juce::Point<float> centre, float radius, float phase) const
 {
     const auto r = radius;
 
@@ -23,7 +24,7 @@ void VuView::bubble (juce::Graphics& g, juce::Point<float> centre, float radius,
                                                juce::PathStrokeType::rounded));
 }
 
-void VuView::flower (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
+void SteelScene::flower (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
 {
     const auto s = size;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -46,7 +47,7 @@ void VuView::flower (juce::Graphics& g, juce::Point<float> centre, float size, j
     inkP (g, middle, 1.1f, phase + 1.0f, 0.1f);
 }
 
-void VuView::heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
+void SteelScene::heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
 {
     const auto cx = centre.x, cy = centre.y, s = size;
 

@@ -1,6 +1,7 @@
+#include "cardui/SteelScene.h"
+
 #include "cardui/MeterInk.h"
 #include "cardui/SceneParts.h"
-#include "cardui/VuView.h"
 
 #include <initializer_list>
 
@@ -30,7 +31,7 @@ juce::Path puffyCloud (float x0, float y0, std::initializer_list<float> bumpRadi
 }
 } // namespace
 
-void VuView::paintSteel (juce::Graphics& g, const Geo& geo) const
+void SteelScene::paint (juce::Graphics& g, const Geo& geo) const
 {
     using scene::at;
     const auto& b = geo.bounds;
@@ -98,6 +99,37 @@ void VuView::paintSteel (juce::Graphics& g, const Geo& geo) const
     sparkle (g, at (geo, 0.965f, 0.84f), 7.0f, juce::Colour (0xffc9f7ff), 6.2f);
     sparkle (g, at (geo, 0.73f, 0.04f), 6.0f, juce::Colour (0xffffffff), 9.3f);
     sparkle (g, at (geo, 0.05f, 0.85f), 6.0f, juce::Colour (0xffffd3e6), 12.4f);
+}
+
+// Two slotted screws in the housing's own metal, and rosy cheeks either side of the dial.
+void SteelScene::paintFixings (juce::Graphics& g, const Geo& geo, float screwY) const
+{
+    const auto& w = geo.window;
+    const auto housing = housingColours();
+
+    for (const auto cx : { w.getX() + 14.0f, w.getRight() - 14.0f })
+    {
+        juce::Path head;
+        head.addEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre ({ cx, screwY }));
+        g.setColour (housing.fill.brighter (0.25f));
+        g.fillPath (head);
+        crescent (g, head, -1.5f, -1.5f, juce::FillType (housing.edge));
+        inkP (g, head, 1.6f, cx, 0.15f);
+        g.setColour (inkColour());
+        g.drawLine (cx - 2.6f, screwY + 1.2f, cx + 2.6f, screwY - 1.2f, 1.5f);
+    }
+
+    const auto middle = w.getX() + 0.5f * w.getWidth();
+
+    for (const auto bx : { middle - 0.27f * w.getWidth(), middle + 0.27f * w.getWidth() })
+    {
+        g.setColour (juce::Colour (0xffff9fb8).withAlpha (0.9f));
+        g.fillEllipse (juce::Rectangle<float> (30.0f, 10.0f).withCentre ({ bx, screwY }));
+        g.setColour (juce::Colour (0xffe56f8f));
+
+        for (const auto d : { -7.0f, 0.0f, 7.0f })
+            g.drawLine (bx + d - 1.5f, screwY + 2.5f, bx + d + 1.5f, screwY - 2.5f, 1.4f);
+    }
 }
 
 } // namespace cardui

@@ -1,10 +1,11 @@
+#include "cardui/StormScene.h"
+
 #include "cardui/MeterInk.h"
-#include "cardui/VuView.h"
 
 namespace cardui
 {
 
-juce::Path VuView::cartoonBolt (juce::Point<float> top, juce::Point<float> tip, float width, bool mirrored, float seed)
+juce::Path StormScene::cartoonBolt (juce::Point<float> top, juce::Point<float> tip, float width, bool mirrored, float seed)
 {
     const auto d = tip - top;
     const auto side = mirrored ? -1.0f : 1.0f;
@@ -39,7 +40,7 @@ juce::Path VuView::cartoonBolt (juce::Point<float> top, juce::Point<float> tip, 
     return outline;
 }
 
-void VuView::bolt (juce::Graphics& g, const juce::Path& shape, float glow, float phase) const
+void StormScene::bolt (juce::Graphics& g, const juce::Path& shape, float glow, float phase) const
 {
     const auto b = shape.getBounds();
     const juce::Rectangle<float> box (b.getX() - 0.9f * b.getWidth(), b.getY() - 0.15f * b.getHeight(),
@@ -66,7 +67,7 @@ void VuView::bolt (juce::Graphics& g, const juce::Path& shape, float glow, float
     inkP (g, shape, 3.0f, phase, 0.3f);
 }
 
-void VuView::impact (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const
+void StormScene::impact (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const
 {
     const auto cx = centre.x, cy = centre.y, s = size;
     const juce::Colour glowColour (0xffffe45c);

@@ -1,12 +1,13 @@
+#include "cardui/StormScene.h"
+
 #include "cardui/MeterInk.h"
-#include "cardui/VuView.h"
 
 #include <array>
 
 namespace cardui
 {
 
-void VuView::stormCloud (juce::Graphics& g, juce::Point<float> centre, float size, bool lit, float seed, bool detail) const
+void StormScene::stormCloud (juce::Graphics& g, juce::Point<float> centre, float size, bool lit, float seed, bool detail) const
 {
     const auto cx = centre.x, cy = centre.y, s = size;
     juce::Random rng ((juce::int64) (seed * 100.0f) + 3);

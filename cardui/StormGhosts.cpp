@@ -1,6 +1,7 @@
+#include "cardui/StormScene.h"
+
 #include "cardui/MeterInk.h"
 #include "cardui/SceneParts.h"
-#include "cardui/VuView.h"
 
 namespace cardui
 {
@@ -12,12 +13,12 @@ const juce::Colour pupilColour { 0xff1b1030 };
 const juce::Colour browColour { 0xff0b0a10 };
 } // namespace
 
-void VuView::ghostAura (juce::Graphics& g, juce::Point<float> centre, float radius, float alpha) const
+void StormScene::ghostAura (juce::Graphics& g, juce::Point<float> centre, float radius, float alpha) const
 {
     scene::fillGlow (g, ghostViolet, alpha, centre, radius);
 }
 
-void VuView::ghostTail (juce::Graphics& g, juce::Point<float> top, float length, float width, float sway, float phase) const
+void StormScene::ghostTail (juce::Graphics& g, juce::Point<float> top, float length, float width, float sway, float phase) const
 {
     const auto cx = top.x, cy = top.y, l = length, w = width, s = sway;
 
@@ -36,7 +37,7 @@ void VuView::ghostTail (juce::Graphics& g, juce::Point<float> top, float length,
     crescent (g, tail, -3.0f, 0.0f, juce::FillType (ghostViolet.withAlpha (0.45f)));
 }
 
-void VuView::ghostEye (juce::Graphics& g, juce::Point<float> centre, float rx, float ry, float look, float tilt, float phase) const
+void StormScene::ghostEye (juce::Graphics& g, juce::Point<float> centre, float rx, float ry, float look, float tilt, float phase) const
 {
     const auto cx = centre.x, cy = centre.y;
 
@@ -94,7 +95,7 @@ void VuView::ghostEye (juce::Graphics& g, juce::Point<float> centre, float rx, f
     g.strokePath (brow, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void VuView::ghostGrin (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const
+void StormScene::ghostGrin (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const
 {
     const auto cx = centre.x, cy = centre.y, s = size;
 

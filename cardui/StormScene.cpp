@@ -1,10 +1,12 @@
+#include "cardui/StormScene.h"
+
+#include "cardui/Lettering.h"
 #include "cardui/SceneParts.h"
-#include "cardui/VuView.h"
 
 namespace cardui
 {
 
-void VuView::paintStorm (juce::Graphics& g, const Geo& geo) const
+void StormScene::paint (juce::Graphics& g, const Geo& geo) const
 {
     using scene::at;
     const auto& b = geo.bounds;
@@ -26,8 +28,8 @@ void VuView::paintStorm (juce::Graphics& g, const Geo& geo) const
         g.drawLine (streak.line, 1.1f);
     }
 
-    blade (g, geo, at (geo, 0.5f, 2.1f), 1.36f * h, -22.0f, 24.0f, 6.0f, 0.2f);
-    blade (g, geo, at (geo, 0.7f, 1.45f), 1.3f * h, -50.0f, -20.0f, 5.0f, 0.6f);
+    blade (g, at (geo, 0.5f, 2.1f), 1.36f * h, -22.0f, 24.0f, 6.0f, 0.2f);
+    blade (g, at (geo, 0.7f, 1.45f), 1.3f * h, -50.0f, -20.0f, 5.0f, 0.6f);
 
     ghostAura (g, at (geo, 0.06f, 0.12f), 0.16f * w, 0.22f);
     ghostAura (g, at (geo, 0.92f, 0.22f), 0.26f * w, 0.3f);
@@ -70,6 +72,14 @@ void VuView::paintStorm (juce::Graphics& g, const Geo& geo) const
     sparkle (g, at (geo, 0.975f, 0.52f), 7.0f, yellow, 4.6f);
     sparkle (g, at (geo, 0.12f, 0.3f), 4.0f, yellow, 6.9f);
     sparkle (g, at (geo, 0.96f, 0.78f), 5.0f, yellow, 9.2f);
+}
+
+// Two lightning discs instead of screws.
+void StormScene::paintFixings (juce::Graphics& g, const Geo& geo, float screwY) const
+{
+    const auto& w = geo.window;
+    drawEnergy (g, { w.getX() + 17.0f, screwY }, 8.0f, Energy::Storm);
+    drawEnergy (g, { w.getRight() - 17.0f, screwY }, 8.0f, Energy::Storm);
 }
 
 } // namespace cardui

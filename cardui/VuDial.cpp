@@ -26,7 +26,7 @@ namespace
     }
 } // namespace
 
-void VuView::paintDial (juce::Graphics& g, const Geo& geo, bool active, int mode) const
+void VuView::paintDial (juce::Graphics& g, const Geo& geo, bool active, MeterMode mode) const
 {
     const auto& w = geo.window;
 
@@ -53,7 +53,7 @@ void VuView::paintDial (juce::Graphics& g, const Geo& geo, bool active, int mode
     inkP (g, dial, 3.0f, 3.0f, 0.6f);
 }
 
-void VuView::paintScale (juce::Graphics& g, const Geo& geo, int mode) const
+void VuView::paintScale (juce::Graphics& g, const Geo& geo, MeterMode mode) const
 {
     const auto p = geo.pivot;
     const auto r = geo.radius;

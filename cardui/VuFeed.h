@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cardui/MeterMode.h"
+
 #include <atomic>
 
 namespace cardui
@@ -11,14 +13,14 @@ namespace cardui
 class VuFeed
 {
 public:
-    // Mode codes: 0 off, 1 gain reduction, 2 and above output level against a mode's 0 VU reference.
-    void block (int mode, bool powered, double gainDb, double meanAbs, int numSamples) noexcept;
+    // meanAbs is the block's mean absolute output; only the Output mode reads it.
+    void block (MeterMode mode, bool powered, double gainDb, double meanAbs, int numSamples) noexcept;
 
     double position = 0.0;                    // full-scale units: 0 rest stop, 1 full scale (+3 VU)
     double velocity = 0.0;                    // full-scale units per second
     std::atomic<float> needle { 0.0f };
     std::atomic<float> gainReductionDb { 0.0f };
-    std::atomic<int> mode { 1 };
+    std::atomic<MeterMode> mode { MeterMode::GainReduction };
     std::atomic<bool> active { true };
     double sampleRate = 48000.0;
 };

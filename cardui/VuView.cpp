@@ -1,5 +1,7 @@
 #include "cardui/VuView.h"
 
+#include "cardui/MeterScene.h"
+
 namespace cardui
 {
 
@@ -7,17 +9,37 @@ VuView::VuView() = default;
 
 VuView::~VuView() = default;
 
-juce::String VuView::caption (int mode)
+const MeterScene& VuView::scene() const
+{
+    if (madeScene == nullptr || madeFor != energy)
+    {
+        madeScene = makeMeterScene (energy);
+        madeFor = energy;
+    }
+
+    return *madeScene;
+}
+
+juce::Colour VuView::inkColour() const
+{
+    return scene().inkColour();
+}
+
+void VuView::inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const
+{
+    scene().inkP (g, path, width, phase, amplitude);
+}
+
+juce::String VuView::caption (MeterMode mode)
 {
     switch (mode)
     {
-        case 1: return "GAIN REDUCTION";
-        case 2: return "OUTPUT  +4";
-        case 3: return "OUTPUT  +10";
-        case 4: return "OUTPUT";
-        case 5: return "OUTPUT  +8";
-        default: return "METER OFF";
+        case MeterMode::GainReduction: return "GAIN REDUCTION";
+        case MeterMode::Output:        return "OUTPUT";
+        case MeterMode::Off:           break;
     }
+
+    return "METER OFF";
 }
 
 void VuView::paint (juce::Graphics& g)
@@ -27,7 +49,7 @@ void VuView::paint (juce::Graphics& g)
         return;
 
     const auto active = activeSource ? activeSource() : true;
-    const auto mode = modeSource ? modeSource() : 1;
+    const auto mode = modeSource ? modeSource() : MeterMode::GainReduction;
 
     const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "cardui/CardDescription.h"
+#include "cardui/MeterMode.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace cardui
 {
 
-// The card's analogue VU meter standing in a hand-inked scene. The scene the meter stands in is chosen
-// by the card's energy; everything is laid out from the view's bounds alone, so it scales with the view.
+class MeterScene;
+
+// The card's analogue VU meter standing in a hand-inked scene. The scene (MeterScene) is chosen by the
+// card's energy; everything is laid out from the view's bounds alone, so it scales with the view.
 //
 // It paints in two layers. The static one (scene, housing, dial, scale and caption) is rendered once
 // into an image at the display's pixel size and only redrawn when the lit flag, the mode or the pixel
@@ -54,69 +58,49 @@ public:
     void resized() override;
 
     // The static layer in the view's own coordinates: what the cached image holds.
-    void paintStatic (juce::Graphics& g, bool active, int mode) const;
+    void paintStatic (juce::Graphics& g, bool active, MeterMode mode) const;
 
     // The live layer: needle, glass glints and hub, from the needle source.
     void paintLive (juce::Graphics& g) const;
 
-    // The caption under the scale for a meter mode code; unknown codes read "METER OFF".
-    static juce::String caption (int mode);
+    // The caption under the scale for a meter mode.
+    static juce::String caption (MeterMode mode);
 
     // The static layer as last rendered; null before the first paint and after resized().
     const juce::Image& cachedImage() const noexcept { return cache; }
 
-    // The colour every hand-inked outline of the meter is drawn in; darker on the dark faces.
-    juce::Colour inkColour() const noexcept;
+    // The scene the meter stands in, made from the energy the first time it is asked for after the
+    // energy changed.
+    const MeterScene& scene() const;
 
-    // Ink: strokes the hand-drawn copy of a path in the ink colour.
+    // The colour every hand-inked outline of the meter is drawn in: the scene's ink.
+    juce::Colour inkColour() const;
+
+    // Ink: strokes the hand-drawn copy of a path in the scene's ink colour.
     void inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const;
 
-    // A tapered holographic arc of light lying inside the circle of arcRadius around centre; degrees.
-    void blade (juce::Graphics& g, const Geo& geo, juce::Point<float> centre, float arcRadius,
-                float fromDeg, float toDeg, float thickness, float phase) const;
-
-    // A four-pointed twinkle with an inked outline.
-    void sparkle (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
-
-    // The three scenes, each the first layer of the meter's static image.
-    void paintStorm (juce::Graphics& g, const Geo& geo) const;
-    void paintNight (juce::Graphics& g, const Geo& geo) const;
-    void paintSteel (juce::Graphics& g, const Geo& geo) const;
-
-    // The storm's ornaments.
-    void ghostAura (juce::Graphics& g, juce::Point<float> centre, float radius, float alpha) const;
-    void ghostTail (juce::Graphics& g, juce::Point<float> top, float length, float width, float sway, float phase) const;
-    static juce::Path cartoonBolt (juce::Point<float> top, juce::Point<float> tip, float width, bool mirrored, float seed);
-    void bolt (juce::Graphics& g, const juce::Path& shape, float glow, float phase) const;
-    void stormCloud (juce::Graphics& g, juce::Point<float> centre, float size, bool lit, float seed, bool detail) const;
-    void ghostEye (juce::Graphics& g, juce::Point<float> centre, float rx, float ry, float look, float tilt, float phase) const;
-    void ghostGrin (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const;
-    void impact (juce::Graphics& g, juce::Point<float> centre, float size, float phase) const;
-
-    // The steel day's ornaments.
-    void bubble (juce::Graphics& g, juce::Point<float> centre, float radius, float phase) const;
-    void flower (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
-    void heart (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const;
-
     // Where the meter reads from; the owner sets them before the first paint. A missing source reads as
-    // needle 0 (rest), mode 1 (gain reduction) and lit.
+    // needle 0 (rest), gain reduction and lit.
     std::function<float()> needleSource;
-    std::function<int()> modeSource;
+    std::function<MeterMode()> modeSource;
     std::function<bool()> activeSource;
 
-    // The card's energy; set by the owner before the first paint. Chooses the scene and the ink. It is
-    // read only while the static layer is rendered.
+    // The card's energy; set by the owner before the first paint. Chooses the scene and with it the
+    // ink. It is read only while the static layer is rendered.
     Energy energy = Energy::Steel;
 
 private:
     void paintHousing (juce::Graphics& g, const Geo& geo) const;
-    void paintScrews (juce::Graphics& g, const Geo& geo) const;
-    void paintDial (juce::Graphics& g, const Geo& geo, bool active, int mode) const;
-    void paintScale (juce::Graphics& g, const Geo& geo, int mode) const;
+    void paintDial (juce::Graphics& g, const Geo& geo, bool active, MeterMode mode) const;
+    void paintScale (juce::Graphics& g, const Geo& geo, MeterMode mode) const;
+
+    // Made lazily, so that an owner may set the energy any time before the static layer is rendered.
+    mutable std::unique_ptr<MeterScene> madeScene;
+    mutable Energy madeFor = Energy::Steel;
 
     juce::Image cache;
     bool cachedActive = true;
-    int cachedMode = -1;
+    MeterMode cachedMode = MeterMode::GainReduction;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuView)
 };

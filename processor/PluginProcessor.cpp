@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/MeterChoice.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
@@ -23,11 +24,12 @@ namespace
 
     std::unique_ptr<juce::AudioParameterFloat> makeUnitFloat (const juce::String& id, const juce::String& name,
                                                               float defaultValue,
-                                                              juce::String (*toText) (float, int))
+                                                              juce::String (*toText) (float, int),
+                                                              float (*fromText) (const juce::String&))
     {
         return std::make_unique<juce::AudioParameterFloat> (
             idFor (id), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText));
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction (toText).withValueFromStringFunction (fromText));
     }
 }
 
@@ -52,14 +54,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::crea
     using namespace ValueTexts;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeUnitFloat (ParameterIDs::peakReduction, "Peak Reduction", 0.36f, formatScale10));
-    layout.add (makeUnitFloat (ParameterIDs::gain, "Gain", 0.49615478515625f, formatScale10));
+    layout.add (makeUnitFloat (ParameterIDs::peakReduction, "Peak Reduction", 0.36f, formatScale10, parseScale10));
+    layout.add (makeUnitFloat (ParameterIDs::gain, "Gain", 0.49615478515625f, formatScale10, parseScale10));
     layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::compLimit), "Comp/Limit",
                                                               juce::StringArray { "Comp", "Limit" }, 0));
     layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::meter), "Meter",
                                                               juce::StringArray { "Off", "Gain Reduction", "Output" }, 1));
-    layout.add (makeUnitFloat (ParameterIDs::hfEmphasis, "HF Emphasis", 1.0f, formatEmphasis));
-    layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix));
+    layout.add (makeUnitFloat (ParameterIDs::hfEmphasis, "HF Emphasis", 1.0f, formatEmphasis, parseEmphasis));
+    layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix, parseMix));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::power), "Power", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::bypass), "Master Bypass", false));
     return layout;
@@ -97,13 +99,6 @@ brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
     c.limit = compLimitParam->getIndex() > 0;
     c.bypassed = ! powerParam->get() || bypassParam->get();
     return c;
-}
-
-int BrimwoldAudioProcessor::meterModeCode (float meterValue) noexcept
-{
-    if (meterValue < 0.5f)
-        return 0;
-    return meterValue >= 1.5f ? 4 : 1;
 }
 
 double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept
@@ -171,14 +166,12 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     else
         processMismatchedChannels (buffer);
 
-    const float meterValue = (float) meterParam->getIndex();
-    const int code = meterModeCode (meterValue);
+    const auto meterMode = meterModeForChoice ((float) meterParam->getIndex());
     const bool bypassed = bypassParam->get();
     const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
-    const bool measuresOutput = ! (meterValue >= 0.5f && meterValue < 1.5f);
-    const double meanAbs = measuresOutput ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
+    const double meanAbs = meterMode == cardui::MeterMode::Output ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
 
-    feed.block (code, powerParam->get(), gainDb, meanAbs, numSamples);
+    feed.block (meterMode, powerParam->get(), gainDb, meanAbs, numSamples);
 }
 
 double BrimwoldAudioProcessor::getTailLengthSeconds() const { return 0.0; }

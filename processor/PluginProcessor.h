@@ -49,7 +49,6 @@ public:
 private:
     brenn::RealtimeControls readControls() const noexcept;
     void processMismatchedChannels (juce::AudioBuffer<float>& buffer) noexcept;
-    static int meterModeCode (float meterValue) noexcept;
     double meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept;
 
     cardui::VuFeed feed;

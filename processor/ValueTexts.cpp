@@ -12,6 +12,12 @@ namespace
     {
         return (int) std::nearbyint (x);
     }
+
+    // The number at the start of the text; a unit after it is ignored.
+    float unitValue (const juce::String& text, double perUnit)
+    {
+        return juce::jlimit (0.0f, 1.0f, (float) (text.trim().getDoubleValue() / perUnit));
+    }
 }
 
 juce::String formatScale10 (float value, int)
@@ -31,6 +37,21 @@ juce::String formatEmphasis (float value, int)
 juce::String formatMix (float value, int)
 {
     return juce::String (roundHalfEven (value * 100.0f)) + " %";
+}
+
+float parseScale10 (const juce::String& text)
+{
+    return unitValue (text, 10.0);
+}
+
+float parseEmphasis (const juce::String& text)
+{
+    return 1.0f - unitValue (text, 100.0);
+}
+
+float parseMix (const juce::String& text)
+{
+    return unitValue (text, 100.0);
 }
 
 } // namespace ValueTexts

@@ -15,13 +15,7 @@ script_dir="$ORVANE_ROOT/scripts"
 # Runs a command in a folder, in a subshell so that the folder and any failure stay there.
 run_in() { ( cd "$1" && shift && "$@" ); }
 
-run_tests() {
-    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"
-    else
-        ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"
-    fi
-}
+run_tests() { "$script_dir/with-display.sh" ctest --output-on-failure --parallel "$ORVANE_JOBS" "$@"; }
 
 step() { echo; echo "=== sanitize: $* ($(date +%T))"; }
 
@@ -68,18 +62,16 @@ if [ -z "$only" ] || [ "$only" = asan ] || [ "$only" = fuzz ]; then
     fi
 fi
 
-# The cases where threads meet: the processor's own (state and parameters against audio, the realtime
-# checks) and the hosted formats with host threads, state and editor while audio runs.
-threaded_tests="ProcessorTest|Threads|RealtimeGuard|MessageManagerLock"
-
 if [ -z "$only" ] || [ "$only" = tsan ]; then
     ORVANE_BUILD="$ORVANE_ROOT/build-tsan"
     step "threads: build"
     orvane_configure "${common[@]}" -DORVANE_SANITIZE=thread
     orvane_build --target orvane_tests orvane_host_tests
 
+    # The test lists label them (tests/CMakeLists.txt, tests/host/CMakeLists.txt): the processor's own
+    # and the hosted formats' host threads, state and editor while audio runs.
     step "threads: the cases that run threads against audio"
-    check "threads" run_in "$ORVANE_BUILD" run_tests -R "$threaded_tests"
+    check "threads" run_in "$ORVANE_BUILD" run_tests -L threads
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -8,8 +8,4 @@ orvane_build
 
 cd "$ORVANE_BUILD"
 # GUI tests render headless; tests that open real windows need a display, so give them one.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$ORVANE_JOBS"
-else
-    ctest --output-on-failure --parallel "$ORVANE_JOBS"
-fi
+"$ORVANE_ROOT/scripts/with-display.sh" ctest --output-on-failure --parallel "$ORVANE_JOBS"

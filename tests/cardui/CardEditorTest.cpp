@@ -35,7 +35,7 @@ namespace
 
         juce::MouseEvent eventOn (juce::Component& c, juce::Point<float> at) const
         {
-            return kittest::Pointer { c, at }.event (at, {});
+            return testsupport::Pointer { c, at }.event (at, {});
         }
     };
 
@@ -200,7 +200,7 @@ namespace
         {
             tick();
             EXPECT_EQ (surface.meter.needleSource(), 0.0f);
-            EXPECT_EQ (surface.meter.modeSource(), 1);
+            EXPECT_EQ (surface.meter.modeSource(), cardui::MeterMode::GainReduction);
             EXPECT_TRUE (surface.meter.activeSource());
             EXPECT_EQ (surface.headlineValue(), 0.0f);
         }
@@ -222,7 +222,7 @@ namespace
 
         // The card's near-black body at the same card point in both sizes.
         EXPECT_TRUE (metertest::near (atOne.getPixelAt (30, 330), atTwo.getPixelAt (60, 660), 8));
-        metertest::writePng (atOne, "card-editor-1x.png");
-        metertest::writePng (atTwo, "card-editor-880.png");
+        testsupport::writePng (atOne, "card-editor-1x.png");
+        testsupport::writePng (atTwo, "card-editor-880.png");
     }
 } // namespace

@@ -67,10 +67,10 @@ namespace
         EXPECT_EQ (card.meter.energy, cardui::Energy::Night);
 
         feed.needle = 0.42f;
-        feed.mode = 4;
+        feed.mode = cardui::MeterMode::Output;
         feed.active = false;
         EXPECT_EQ (card.meter.needleSource(), 0.42f);
-        EXPECT_EQ (card.meter.modeSource(), 4);
+        EXPECT_EQ (card.meter.modeSource(), cardui::MeterMode::Output);
         EXPECT_FALSE (card.meter.activeSource());
     }
 
@@ -145,7 +145,7 @@ namespace
             CardSurface fromText (processor, std::move (spec), feed);
 
             const auto header = juce::Rectangle<int> (14, 12, 412, 48);
-            EXPECT_TRUE (metertest::samePixels (cardtest::snapshot (fromValue).getClippedImage (header),
+            EXPECT_TRUE (testsupport::samePixels (cardtest::snapshot (fromValue).getClippedImage (header),
                                                 cardtest::snapshot (fromText).getClippedImage (header)))
                 << "gain " << c.gainDb;
         }
@@ -156,7 +156,7 @@ namespace
         spec.headline = [] { return std::make_pair (juce::String ("0.0"), juce::String ("GR")); };
         CardSurface zero (processor, std::move (spec), feed);
         const auto header = juce::Rectangle<int> (14, 12, 412, 48);
-        EXPECT_TRUE (metertest::samePixels (cardtest::snapshot (bare).getClippedImage (header),
+        EXPECT_TRUE (testsupport::samePixels (cardtest::snapshot (bare).getClippedImage (header),
                                             cardtest::snapshot (zero).getClippedImage (header)));
     }
 
@@ -250,10 +250,10 @@ namespace
 
         card.pointer = { 400.0f, 580.0f };
         card.pointerInside = false;
-        EXPECT_TRUE (metertest::samePixels (resting, cardtest::snapshot (card)));
+        EXPECT_TRUE (testsupport::samePixels (resting, cardtest::snapshot (card)));
 
         card.pointerInside = true;
-        EXPECT_FALSE (metertest::samePixels (resting, cardtest::snapshot (card)));
+        EXPECT_FALSE (testsupport::samePixels (resting, cardtest::snapshot (card)));
     }
 
     TEST_F (CardSurfaceTest, WritesCardsForPeopleToLookAt)
@@ -272,7 +272,7 @@ namespace
             {
                 const auto image = cardtest::snapshot (card, scale);
                 EXPECT_EQ (image.getWidth(), juce::roundToInt (440 * scale));
-                metertest::writePng (image, "card-surface-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
+                testsupport::writePng (image, "card-surface-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
             }
         }
     }

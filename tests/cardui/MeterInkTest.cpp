@@ -1,6 +1,7 @@
 #include "MeterTestSupport.h"
 
 #include "cardui/MeterInk.h"
+#include "cardui/SteelScene.h"
 #include "cardui/VuView.h"
 
 #include <gtest/gtest.h>
@@ -252,10 +253,10 @@ TEST (Blade, IsItsThicknessAtTheMiddleAndComesToAPointAtBothEnds)
 
 TEST (Sparkle, StandsOnItsTopPointWithItsColourInside)
 {
-    VuView view;
+    const cardui::SteelScene steel;
     const auto image = metertest::render ({ 60, 60 }, 1.0f, [&] (juce::Graphics& g)
     {
-        view.sparkle (g, { 30.0f, 30.0f }, 20.0f, juce::Colour (0xffffe27a), 0.0f);
+        steel.sparkle (g, { 30.0f, 30.0f }, 20.0f, juce::Colour (0xffffe27a), 0.0f);
     });
 
     EXPECT_EQ (image.getPixelAt (30, 30).getARGB(), 0xffffe27au);

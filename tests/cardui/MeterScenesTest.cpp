@@ -1,6 +1,7 @@
 #include "MeterTestSupport.h"
 
 #include "cardui/SceneParts.h"
+#include "cardui/StormScene.h"
 #include "cardui/VuView.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,10 @@
 #include <set>
 
 using cardui::Energy;
+using cardui::StormScene;
 using cardui::VuView;
 using metertest::renderScene;
-using metertest::samePixels;
+using testsupport::samePixels;
 
 namespace
 {
@@ -37,7 +39,7 @@ TEST (MeterScenes, DrawTheSamePixelsEveryTimeAtTheSameSize)
             const auto second = renderScene (s.energy, metertest::cardMeter, scale);
             EXPECT_TRUE (samePixels (first, second)) << s.name << " at scale " << scale;
 
-            metertest::writePng (first, juce::String ("meter-scene-") + s.name + "-" + juce::String ((int) scale) + "x.png");
+            testsupport::writePng (first, juce::String ("meter-scene-") + s.name + "-" + juce::String ((int) scale) + "x.png");
         }
 }
 
@@ -115,8 +117,8 @@ TEST (MeterScenes, StarsStayInTheSkyAndRainFallsSlantedFromIt)
 TEST (MeterScenes, AMirroredBoltZigZagsTheOtherWayAndBothEndAtTheTip)
 {
     const juce::Point<float> top { 100.0f, 10.0f }, tip { 100.0f, 210.0f };
-    const auto plain = metertest::pointsOf (VuView::cartoonBolt (top, tip, 40.0f, false, 3.0f));
-    const auto mirrored = metertest::pointsOf (VuView::cartoonBolt (top, tip, 40.0f, true, 3.0f));
+    const auto plain = metertest::pointsOf (StormScene::cartoonBolt (top, tip, 40.0f, false, 3.0f));
+    const auto mirrored = metertest::pointsOf (StormScene::cartoonBolt (top, tip, 40.0f, true, 3.0f));
 
     ASSERT_EQ (plain.points.size(), 11u);
     ASSERT_EQ (mirrored.points.size(), 11u);
@@ -133,7 +135,7 @@ TEST (MeterScenes, AMirroredBoltZigZagsTheOtherWayAndBothEndAtTheTip)
 
     // Without jitter, point 2 would sit 0.37 widths to the left of the spine; the jitter is at most 0.015.
     EXPECT_NEAR (plain.points[1].x, 100.0f - 0.37f * 40.0f, 0.015f * 40.0f + 1.0e-3f);
-    EXPECT_NE (plain.points[1].x, metertest::pointsOf (VuView::cartoonBolt (top, tip, 40.0f, false, 4.0f)).points[1].x)
+    EXPECT_NE (plain.points[1].x, metertest::pointsOf (StormScene::cartoonBolt (top, tip, 40.0f, false, 4.0f)).points[1].x)
         << "another seed, another jitter";
 }
 
@@ -143,14 +145,13 @@ TEST (MeterScenes, GhostLidsSlantTheWayTheirTiltSays)
     struct LidCase { float tilt; bool leftOpen, rightOpen; };
     const LidCase cases[] { { 0.0f, true, true }, { 0.4f, false, true }, { -0.4f, true, false } };
 
-    VuView view;
-    view.energy = Energy::Storm;
+    const cardui::StormScene storm;
 
     for (const auto& c : cases)
     {
         const auto image = metertest::render ({ 100, 100 }, 1.0f, [&] (juce::Graphics& g)
         {
-            view.ghostEye (g, { 50.0f, 50.0f }, 20.0f, 24.0f, 0.0f, c.tilt, 0.0f);
+            storm.ghostEye (g, { 50.0f, 50.0f }, 20.0f, 24.0f, 0.0f, c.tilt, 0.0f);
         });
 
         const auto left = image.getPixelAt (35, 42), right = image.getPixelAt (64, 42);

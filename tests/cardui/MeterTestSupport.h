@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cardui/MeterScene.h"
 #include "cardui/VuView.h"
+#include "support/Pixels.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,34 +30,10 @@ juce::Image render (juce::Rectangle<int> size, float scale, Paint&& paint)
 // The scene the meter shows for an energy.
 inline juce::Image renderScene (cardui::Energy energy, juce::Rectangle<int> bounds, float scale)
 {
-    cardui::VuView view;
-    view.energy = energy;
+    const auto scene = cardui::makeMeterScene (energy);
     const auto geo = cardui::VuView::Geo::from (bounds);
 
-    return render ({ bounds.getRight(), bounds.getBottom() }, scale, [&] (juce::Graphics& g)
-    {
-        if (energy == cardui::Energy::Storm)
-            view.paintStorm (g, geo);
-        else if (energy == cardui::Energy::Night)
-            view.paintNight (g, geo);
-        else
-            view.paintSteel (g, geo);
-    });
-}
-
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-            return false;
-
-    return true;
+    return render ({ bounds.getRight(), bounds.getBottom() }, scale, [&] (juce::Graphics& g) { scene->paint (g, geo); });
 }
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
@@ -93,24 +71,6 @@ inline PathPoints pointsOf (const juce::Path& path)
     }
 
     return result;
-}
-
-inline juce::File outputFile (const juce::String& name)
-{
-    const juce::File dir (ORVANE_TEST_OUTPUT_DIR);
-    dir.createDirectory();
-    return dir.getChildFile (name);
-}
-
-inline void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = outputFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-
-    if (out.openedOk())
-        png.writeImageToStream (image, out);
 }
 
 } // namespace metertest

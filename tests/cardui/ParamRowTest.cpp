@@ -105,7 +105,7 @@ TEST_F (ParamRowTest, DragMovesTheValueByTheDragLawWithAFineModeUnderShift)
     {
         auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", c.start);
-        kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+        testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
         pointer.press (c.mods);
         pointer.dragBy (c.dx, c.dy, c.mods);
@@ -120,7 +120,7 @@ TEST_F (ParamRowTest, ShiftPressedDuringADragRescalesTheWholeDistance)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
     pointer.press();
     pointer.dragBy (0.0f, -100.0f);
@@ -141,7 +141,7 @@ TEST_F (ParamRowTest, RightAndControlDragsSendNothing)
     {
         auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", 0.5f);
-        kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+        testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
         pointer.press (c.mods);
         pointer.dragBy (40.0f, -40.0f, c.mods);
@@ -157,7 +157,7 @@ TEST_F (ParamRowTest, APlainClickOnAContinuousRowIsAnEmptyGesture)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click();
 
     EXPECT_EQ (value ("drive"), 0.5f);
     EXPECT_EQ (host.gestures, beginEnd());
@@ -179,7 +179,7 @@ TEST_F (ParamRowTest, WheelOnAContinuousRowStepsInsideItsOwnGesture)
     {
         auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", c.start);
-        kittest::Pointer { *row, { 200.0f, 20.0f } }.wheel (c.deltaX, c.deltaY, c.mods);
+        testsupport::Pointer { *row, { 200.0f, 20.0f } }.wheel (c.deltaX, c.deltaY, c.mods);
 
         EXPECT_NEAR (value ("drive"), c.expected, 1.0e-5f) << c.name;
         EXPECT_EQ (host.gestures, beginEnd()) << c.name;
@@ -219,7 +219,7 @@ TEST_F (ParamRowTest, SteppingRowsCycleThroughTheirChoicesAndWrap)
         spec.choices = c.choices;
         auto row = makeRow (spec);
         setValue (c.id, c.start);
-        kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+        testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
         for (size_t i = 0; i < c.afterClicks.size(); ++i)
         {
@@ -237,7 +237,7 @@ TEST_F (ParamRowTest, SteppingRowsIgnoreControlAndRightClicksDragsWheelAndDouble
     spec.choices = { { "Off", 0.0f }, { "On", 1.0f } };
     auto row = makeRow (spec);
     setValue ("toggle", 0.0f);
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
     pointer.click (leftCtrl);
     pointer.click (right);
@@ -306,7 +306,7 @@ TEST_F (MenuRowTest, AChosenItemSetsItsValueAsOneGesture)
     auto row = makeRow (spec);
     setValue ("shape", 0.0f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click();
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr);
     EXPECT_TRUE (host.gestures.empty()) << "opening the menu changes nothing";
@@ -323,7 +323,7 @@ TEST_F (MenuRowTest, AValueHalfwayTicksTheFirstOfTwoAndChoosingTheTickedItemKeep
     auto row = makeRow (spec);
     setValue ("drive", 0.125f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click();
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr);
     menu->createComponentSnapshot (menu->getLocalBounds());
@@ -335,7 +335,7 @@ TEST_F (MenuRowTest, AValueHalfwayTicksTheFirstOfTwoAndChoosingTheTickedItemKeep
     EXPECT_EQ (host.gestures, beginEnd());
 
     host.clear();
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click();
     ASSERT_NE (openMenu(), nullptr);
     choose (*openMenu(), 0);
     EXPECT_EQ (value ("drive"), 0.0f) << "the ticked item is set again";
@@ -349,7 +349,7 @@ TEST_F (MenuRowTest, ADismissedMenuChangesNothing)
     auto row = makeRow (spec);
     setValue ("shape", 0.5f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click (right);
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click (right);
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr) << "a right-click opens the menu too";
     menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -367,7 +367,7 @@ TEST_F (MenuRowTest, ARowDeletedBeforeItsMenuClosesIgnoresTheAnswer)
     auto row = makeRow (spec);
     setValue ("shape", 0.5f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.click();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.click();
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr);
     row.reset();
@@ -382,7 +382,7 @@ TEST_F (MenuRowTest, ADraggedReleaseOpensNoMenu)
     auto spec = kittest::rowSpec ("shape");
     spec.choices = fiveShapes;
     auto row = makeRow (spec);
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
     pointer.press();
     pointer.dragBy (20.0f, 0.0f);
@@ -408,7 +408,7 @@ TEST_F (ParamRowTest, WheelOnAMenuRowStepsOnceTheMovementAddsUpToATenth)
         spec.choices = fiveShapes;
         auto row = makeRow (spec);
         setValue ("shape", c.start);
-        kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+        testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
         for (size_t i = 0; i < c.deltas.size(); ++i)
         {
@@ -426,7 +426,7 @@ TEST_F (ParamRowTest, DoubleClickOpensATypingBoxOverTheValue)
     auto row = makeRow (spec);
     setValue ("drive", 0.36f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
     auto* box = boxOf (*row);
     ASSERT_NE (box, nullptr);
 
@@ -446,7 +446,7 @@ TEST_F (ParamRowTest, TheTypingBoxShowsTheRowsFormatWhenItHasOne)
     auto row = makeRow (spec);
     setValue ("drive", 0.25f);
 
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
     ASSERT_NE (boxOf (*row), nullptr);
     EXPECT_EQ (boxOf (*row)->getText(), "25 pct");
 }
@@ -470,7 +470,7 @@ TEST_F (ParamRowTest, TypedTextFindsTheValueWhoseOwnTextIsNearest)
     {
         auto row = makeRow (kittest::rowSpec (c.id));
         setValue (c.id, 0.5f);
-        kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
+        testsupport::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
         host.clear();
 
         typeAndPress (*row, c.typed, juce::KeyPress::returnKey);
@@ -511,7 +511,7 @@ TEST_F (ParamRowTest, EscapeClosesWithoutChangeAndFocusLossAppliesAfterwards)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
 
     pointer.doubleClick();
     host.clear();
@@ -537,7 +537,7 @@ TEST_F (ParamRowTest, AFocusLossCloseQueuedForADeletedRowDoesNothing)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
-    kittest::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
+    testsupport::Pointer { *row, { 200.0f, 20.0f } }.doubleClick();
     host.clear();
 
     auto* box = boxOf (*row);
@@ -555,7 +555,7 @@ TEST_F (ParamRowTest, WhileTypingAPressStartsNoDrag)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
     setValue ("drive", 0.5f);
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
     pointer.doubleClick();
     host.clear();
 
@@ -624,7 +624,7 @@ TEST_F (ParamRowTest, CursorTellsContinuousRowsFromChoosingOnes)
 TEST_F (ParamRowTest, ARowDeletedMidDragStillClosesItsGesture)
 {
     auto row = makeRow (kittest::rowSpec ("drive"));
-    kittest::Pointer pointer { *row, { 200.0f, 20.0f } };
+    testsupport::Pointer pointer { *row, { 200.0f, 20.0f } };
     host.clear();
 
     pointer.press();
@@ -684,7 +684,7 @@ TEST_F (ParamRowTest, PaintsTheBadgeTheCostAndTheValueWhereTheyBelong)
 
         const juce::Rectangle<float> valueBox (282.0f, 2.0f, 104.0f, 36.0f);
         EXPECT_GT (brightPixelsIn (image, valueBox, scale), 0) << "value drawn, scale " << scale;
-        kittest::Pointer { *costRow, { 200.0f, 20.0f } }.doubleClick();
+        testsupport::Pointer { *costRow, { 200.0f, 20.0f } }.doubleClick();
         EXPECT_EQ (brightPixelsIn (paintRow (*costRow, scale), valueBox, scale), 0)
             << "value hidden while typing, scale " << scale;
     }

@@ -1,6 +1,7 @@
 #include "KitTestSupport.h"
 
 #include "cardui/Slot.h"
+#include "support/Pixels.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ TEST_F (SlotTest, ClicksMoveToTheNextChoiceAndWrap)
             heard.push_back (v);
         } });
         setValue (c.id, c.start);
-        kittest::Pointer pointer { *slot, { 90.0f, 13.0f } };
+        testsupport::Pointer pointer { *slot, { 90.0f, 13.0f } };
 
         for (size_t i = 0; i < c.afterClicks.size(); ++i)
         {
@@ -81,7 +82,7 @@ TEST_F (SlotTest, ADraggedReleaseIsNoClick)
     int calls = 0;
     auto slot = makeSlot ({ "power", "toggle", offOn, [&] (float) { ++calls; } });
     setValue ("toggle", 0.0f);
-    kittest::Pointer pointer { *slot, { 90.0f, 13.0f } };
+    testsupport::Pointer pointer { *slot, { 90.0f, 13.0f } };
 
     pointer.press();
     pointer.dragBy (12.0f, 0.0f);
@@ -92,21 +93,22 @@ TEST_F (SlotTest, ADraggedReleaseIsNoClick)
     EXPECT_EQ (calls, 0);
 }
 
-TEST_F (SlotTest, ThePillLightsAboveHalfExceptOnTheMeterSlot)
+TEST_F (SlotTest, ThePillLightsAboveHalfUnlessTheSlotNeverLights)
 {
-    struct LitCase { const char* name; const char* label; const char* id; Choices choices; float value; bool lit; };
+    struct LitCase { const char* name; const char* label; const char* id; Choices choices; float value; bool neverLit; bool lit; };
     const LitCase cases[] {
-        { "power on", "power", "toggle", offOn, 1.0f, true },
-        { "power off", "power", "toggle", offOn, 0.0f, false },
-        { "exactly half", "blend", "drive", { { "Off", 0.0f }, { "Half", 0.5f } }, 0.5f, false },
-        { "just above half", "blend", "drive", { { "Off", 0.0f }, { "Most", 0.51f } }, 0.51f, true },
-        { "meter on its top choice", "meter", "mode", meterModes, 1.0f, false },
+        { "power on", "power", "toggle", offOn, 1.0f, false, true },
+        { "power off", "power", "toggle", offOn, 0.0f, false, false },
+        { "exactly half", "blend", "drive", { { "Off", 0.0f }, { "Half", 0.5f } }, 0.5f, false, false },
+        { "just above half", "blend", "drive", { { "Off", 0.0f }, { "Most", 0.51f } }, 0.51f, false, true },
+        { "never-lit meter on its top choice", "meter", "mode", meterModes, 1.0f, true, false },
+        { "the label alone decides nothing", "meter", "mode", meterModes, 1.0f, false, true },
     };
 
     for (auto scale : scales)
         for (auto& c : cases)
         {
-            auto slot = makeSlot ({ c.label, c.id, c.choices, {} });
+            auto slot = makeSlot ({ c.label, c.id, c.choices, {}, c.neverLit });
             setValue (c.id, c.value);
             EXPECT_EQ (pillFill (*slot, scale), c.lit ? theme.switchFillOn : theme.switchFill)
                 << c.name << " at scale " << scale;
@@ -128,7 +130,7 @@ TEST_F (SlotTest, ASlotWithoutAParameterShowsItsFirstChoiceUnlitAndIgnoresClicks
     {
         int calls = 0;
         auto slot = makeSlot ({ "power", c.id, onFirst, [&] (float) { ++calls; } });
-        kittest::Pointer { *slot, { 90.0f, 13.0f } }.click();
+        testsupport::Pointer { *slot, { 90.0f, 13.0f } }.click();
 
         EXPECT_EQ (calls, 0) << c.name;
         EXPECT_TRUE (host.gestures.empty()) << c.name;
@@ -136,13 +138,7 @@ TEST_F (SlotTest, ASlotWithoutAParameterShowsItsFirstChoiceUnlitAndIgnoresClicks
         EXPECT_EQ (slot->getMouseCursor(), juce::MouseCursor()) << c.name;
         EXPECT_EQ (slot->getTitle(), "power") << c.name;
 
-        const auto drawn = slot->createComponentSnapshot (slot->getLocalBounds());
-        int differing = 0;
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < drawn.getWidth(); ++x)
-                differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-
-        EXPECT_EQ (differing, 0) << c.name;
+        EXPECT_TRUE (testsupport::samePixels (slot->createComponentSnapshot (slot->getLocalBounds()), expected)) << c.name;
     }
 }
 
@@ -150,7 +146,7 @@ TEST_F (SlotTest, ASlotWithAParameterAndNoChoicesDrawsAnEmptyPillAndIgnoresClick
 {
     auto slot = makeSlot ({ "odd", "toggle", {}, {} });
     setValue ("toggle", 1.0f);
-    kittest::Pointer { *slot, { 90.0f, 13.0f } }.click();
+    testsupport::Pointer { *slot, { 90.0f, 13.0f } }.click();
 
     EXPECT_EQ (value ("toggle"), 1.0f);
     EXPECT_TRUE (host.gestures.empty());

@@ -10,6 +10,7 @@
 namespace
 {
     using cardui::Energy;
+    using cardui::MeterMode;
     using cardui::VuView;
 
     // The card's meter with sources a test can turn, painted the way a window at a pixel scale paints it.
@@ -17,7 +18,7 @@ namespace
     {
         VuView view;
         float needle = 0.0f;
-        int mode = 1;
+        MeterMode mode = MeterMode::GainReduction;
         bool active = true;
 
         void SetUp() override
@@ -66,7 +67,7 @@ namespace
             { "needle moves", [] (MeterFixture& f) { f.needle = 0.8f; }, 1.0f, false, 388, 238 },
             { "unlit", [] (MeterFixture& f) { f.active = false; }, 1.0f, true, 388, 238 },
             { "still unlit", [] (MeterFixture&) {}, 1.0f, false, 388, 238 },
-            { "output mode", [] (MeterFixture& f) { f.mode = 4; }, 1.0f, true, 388, 238 },
+            { "output mode", [] (MeterFixture& f) { f.mode = MeterMode::Output; }, 1.0f, true, 388, 238 },
             { "energy changed", [] (MeterFixture& f) { f.view.energy = Energy::Storm; }, 1.0f, false, 388, 238 },
             { "scale 2", [] (MeterFixture&) {}, 2.0f, true, 776, 476 },
             { "scale 2 again", [] (MeterFixture&) {}, 2.0f, false, 776, 476 },
@@ -74,7 +75,7 @@ namespace
             { "scale 1 after it", [] (MeterFixture&) {}, 1.0f, false, 388, 238 },
             { "resized to the same size", [] (MeterFixture& f) { f.view.resized(); }, 1.0f, true, 388, 238 },
             { "new size", [] (MeterFixture& f) { f.view.setSize (194, 119); }, 1.0f, true, 194, 119 },
-            { "back to lit gain reduction", [] (MeterFixture& f) { f.active = true; f.mode = 1; }, 1.0f, true, 194, 119 },
+            { "back to lit gain reduction", [] (MeterFixture& f) { f.active = true; f.mode = MeterMode::GainReduction; }, 1.0f, true, 194, 119 },
         };
 
         for (const auto& step : steps)
@@ -86,30 +87,29 @@ namespace
         }
     }
 
-    TEST (VuViewCaption, EachModeCodeHasItsCaption)
+    TEST (VuViewCaption, EachModeHasItsCaption)
     {
-        struct Case { int mode; const char* caption; };
-        const Case cases[] { { 1, "GAIN REDUCTION" }, { 2, "OUTPUT  +4" }, { 3, "OUTPUT  +10" }, { 4, "OUTPUT" },
-                             { 5, "OUTPUT  +8" }, { 0, "METER OFF" }, { 6, "METER OFF" }, { 7, "METER OFF" },
-                             { -1, "METER OFF" } };
+        struct Case { MeterMode mode; const char* caption; };
+        const Case cases[] { { MeterMode::GainReduction, "GAIN REDUCTION" }, { MeterMode::Output, "OUTPUT" },
+                             { MeterMode::Off, "METER OFF" } };
 
         for (const auto& c : cases)
-            EXPECT_EQ (VuView::caption (c.mode), c.caption) << "mode " << c.mode;
+            EXPECT_EQ (VuView::caption (c.mode), c.caption) << c.caption;
     }
 
     TEST_F (MeterFixture, TheCaptionIsPartOfTheStaticImage)
     {
-        const auto imageFor = [this] (int m)
+        const auto imageFor = [this] (MeterMode m)
         {
             mode = m;
             view.resized();
             return paintAt (1.0f);
         };
 
-        const auto off = imageFor (0);
-        EXPECT_TRUE (metertest::samePixels (off, imageFor (7))) << "0 and 7 both read METER OFF";
-        EXPECT_FALSE (metertest::samePixels (off, imageFor (1))) << "gain reduction has its own caption";
-        EXPECT_FALSE (metertest::samePixels (imageFor (4), imageFor (5))) << "OUTPUT and OUTPUT  +8 differ";
+        const auto off = imageFor (MeterMode::Off);
+        EXPECT_FALSE (testsupport::samePixels (off, imageFor (MeterMode::GainReduction))) << "gain reduction has its own caption";
+        EXPECT_FALSE (testsupport::samePixels (imageFor (MeterMode::GainReduction), imageFor (MeterMode::Output)))
+            << "OUTPUT differs from GAIN REDUCTION";
     }
 
     // Finds the needle's direction: the middle of the red core where it crosses a circle around the pivot.
@@ -163,11 +163,11 @@ namespace
 
         VuView gainReduction;
         gainReduction.setBounds (metertest::cardMeter);
-        gainReduction.modeSource = [] { return 1; };
+        gainReduction.modeSource = [] { return MeterMode::GainReduction; };
         gainReduction.activeSource = [] { return true; };
         const auto sameState = metertest::render (gainReduction.getLocalBounds(), 1.0f,
                                                   [&] (juce::Graphics& g) { gainReduction.paint (g); });
-        EXPECT_TRUE (metertest::samePixels (image, sameState));
+        EXPECT_TRUE (testsupport::samePixels (image, sameState));
     }
 
     TEST_F (MeterFixture, LitAndUnlitDialsUseTheirFaceColours)
@@ -239,7 +239,7 @@ namespace
                 view.needleSource = [] { return 0.55f; };
                 const auto image = metertest::render (view.getLocalBounds(), scale, [&] (juce::Graphics& g) { view.paint (g); });
                 EXPECT_EQ (view.cachedImage().getWidth(), juce::roundToInt (388 * scale));
-                metertest::writePng (image, "meter-view-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
+                testsupport::writePng (image, "meter-view-" + juce::String ((int) energy) + "-" + juce::String ((int) scale) + "x.png");
             }
     }
 } // namespace

@@ -1,10 +1,10 @@
 #include "ProcessorFixture.h"
 
 #include "cardui/CardEditor.h"
+#include "support/Pixels.h"
+#include "support/PointerEvents.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace
 {
@@ -27,28 +27,7 @@ namespace
 
         void clickSlot (int index)
         {
-            auto& slot = *surface().slots[index];
-            const auto now = juce::Time::getCurrentTime();
-            const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 90.0f, 13.0f }, {},
-                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                      juce::MouseInputSource::defaultTiltY, &slot, &slot, now, { 90.0f, 13.0f }, now, 1, false);
-            slot.mouseUp (e);
-        }
-
-        static bool samePixels (const juce::Image& a, const juce::Image& b)
-        {
-            if (a.getBounds() != b.getBounds())
-                return false;
-
-            const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-            const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-            for (int y = 0; y < a.getHeight(); ++y)
-                if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
-                    return false;
-
-            return true;
+            testsupport::Pointer { *surface().slots[index], { 90.0f, 13.0f } }.release();
         }
     };
 
@@ -177,7 +156,7 @@ namespace
         auto& meter = surface().meter;
         EXPECT_EQ (meter.needleSource(), processor.getFeed().needle.load());
         EXPECT_GT (meter.needleSource(), 0.0f);
-        EXPECT_EQ (meter.modeSource(), 1);
+        EXPECT_EQ (meter.modeSource(), cardui::MeterMode::GainReduction);
         EXPECT_TRUE (meter.activeSource());
 
         set ("power", 0.0f);
@@ -194,7 +173,7 @@ namespace
         open();
         const auto second = surface().getParentComponent()->createComponentSnapshot ({ 0, 0, 440, 614 }, true, 1.0f);
 
-        EXPECT_TRUE (samePixels (first, second));
+        EXPECT_TRUE (testsupport::samePixels (first, second));
         ASSERT_EQ (surface().sparkles.size(), firstSparkles.size());
 
         for (size_t i = 0; i < firstSparkles.size(); ++i)

@@ -69,7 +69,7 @@ TEST_F (ProcessorTest, AnEmptyBlockMovesNothingButRepublishesTheFeed)
     runSine (0.2, 0.5);
     auto& feed = processor.getFeed();
     const double position = feed.position, velocity = feed.velocity;
-    feed.mode.store (-7);
+    feed.mode.store (cardui::MeterMode::Output);
     feed.active.store (false);
 
     juce::AudioBuffer<float> empty (2, 0);
@@ -77,7 +77,7 @@ TEST_F (ProcessorTest, AnEmptyBlockMovesNothingButRepublishesTheFeed)
 
     EXPECT_EQ (feed.position, position);
     EXPECT_EQ (feed.velocity, velocity);
-    EXPECT_EQ (feed.mode.load(), 1);
+    EXPECT_EQ (feed.mode.load(), cardui::MeterMode::GainReduction);
     EXPECT_TRUE (feed.active.load());
     EXPECT_EQ (feed.needle.load(), (float) position);
 }

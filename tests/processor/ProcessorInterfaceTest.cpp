@@ -55,6 +55,34 @@ TEST_F (ProcessorTest, FloatParametersShowTheirValuesOnTheirOwnScales)
         EXPECT_EQ (parameter (row.id).getText (row.value, 0), row.expected) << row.id << " at " << row.value;
 }
 
+TEST_F (ProcessorTest, FloatParametersReadTypedTextOnTheirOwnScales)
+{
+    // What a host's text box sets: the number on the scale the parameter shows, clamped to its ends.
+    struct Row { const char* id; const char* typed; float value; };
+    const Row rows[] {
+        { "gain", "5", 0.5f }, { "gain", "5.0", 0.5f }, { "gain", " 6.5 ", 0.65f }, { "gain", "12", 1.0f },
+        { "gain", "-1", 0.0f }, { "peakReduction", "3.6", 0.36f }, { "peakReduction", "10", 1.0f },
+        { "hfEmphasis", "0", 1.0f }, { "hfEmphasis", "100", 0.0f }, { "hfEmphasis", "75", 0.25f }, { "hfEmphasis", "150", 0.0f },
+        { "mix", "50 %", 0.5f }, { "mix", "50", 0.5f }, { "mix", "100 %", 1.0f }, { "mix", "120", 1.0f },
+    };
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (parameter (row.id).getValueForText (row.typed), row.value) << row.id << " \"" << row.typed << "\"";
+}
+
+TEST_F (ProcessorTest, EveryShownValueReadsBackToTheSameNumber)
+{
+    // Just under the top the scale of ten shows "10.0", which reads back as the top, shown "10".
+    for (const auto* id : { "peakReduction", "gain", "hfEmphasis", "mix" })
+    {
+        auto& p = parameter (id);
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const auto shown = p.getText ((float) i / 1000.0f, 0);
+            ASSERT_EQ (p.getText (p.getValueForText (shown), 0).getDoubleValue(), shown.getDoubleValue()) << id << " \"" << shown << "\"";
+        }
+    }
+}
+
 TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     using Set = juce::AudioChannelSet;

@@ -14,6 +14,7 @@
 //   --out DIR        where to write orvane-card-<scale>x.png (default: the current directory)
 
 #include "cardui/CardEditor.h"
+#include "processor/MeterChoice.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -95,14 +96,16 @@ void set (BrimwoldAudioProcessor& processor, const juce::String& id, float norma
 void settleFeed (BrimwoldAudioProcessor& processor, const Options& o)
 {
     auto& feed = processor.getFeed();
-    const auto mode = o.meter < 0.25f ? 0 : (o.meter > 0.75f ? 4 : 1);
+    const auto mode = meterModeForChoice (processor.getParameterTree().getRawParameterValue (ParameterIDs::meter)->load());
     const auto gainDb = o.powered ? o.gainDb : 0.0;
-    const auto settled = (o.powered && mode == 1) ? (float) (std::pow (10.0, gainDb / 20.0) / 1.4125) : 0.0f;
+    const auto settled = (o.powered && mode == cardui::MeterMode::GainReduction)
+                           ? (float) (std::pow (10.0, gainDb / 20.0) / 1.4125)
+                           : 0.0f;
 
     feed.needle = o.needle >= -0.035f ? o.needle : settled;
     feed.gainReductionDb = (float) gainDb;
     feed.mode = mode;
-    feed.active = mode != 0 && o.powered;
+    feed.active = mode != cardui::MeterMode::Off && o.powered;
 }
 
 void runSine (BrimwoldAudioProcessor& processor, double dbfs)

@@ -34,7 +34,7 @@ trap 'kill $pulse 2>/dev/null; rm -rf "$sandbox"' EXIT
 sleep 2
 
 # Tall enough for the largest card plus the window's title bar.
-xvfb-run -a -s "-screen 0 1920x1400x24" bash -c '
+"$(dirname "$0")/../../scripts/with-display.sh" --virtual --screen 1920x1400x24 bash -c '
     app="$1"; out="$2"
     "$app" > /dev/null 2>&1 &
     pid=$!

@@ -1,12 +1,15 @@
 #include "ControlSheet.h"
 
 #include "cardui/Lettering.h"
+#include "processor/ParameterIDs.h"
+
+#include <stdexcept>
 
 namespace
 {
     using Choices = std::vector<std::pair<juce::String, float>>;
 
-    cardui::RowSpec row (const char* id, const char* name, const char* description, std::vector<cardui::Energy> cost,
+    cardui::RowSpec row (const juce::String& id, const char* name, const char* description, std::vector<cardui::Energy> cost,
                          bool ability = false, Choices choices = {}, const char* suffix = "")
     {
         cardui::RowSpec spec;
@@ -20,51 +23,63 @@ namespace
         return spec;
     }
 
+    const cardui::RowSpec& cardRow (const cardui::CardSpec& card, const juce::String& id)
+    {
+        for (const auto& r : card.rows)
+            if (r.paramId == id)
+                return r;
+
+        throw std::runtime_error (("the card has no row for " + id).toStdString());
+    }
+
+    const cardui::SlotSpec& cardSlot (const cardui::CardSpec& card, const juce::String& id)
+    {
+        for (const auto& s : card.slots)
+            if (s.paramId == id)
+                return s;
+
+        throw std::runtime_error (("the card has no slot for " + id).toStdString());
+    }
+
     constexpr int rowWidth = 400, rowHeight = 40, slotWidth = 132, slotHeight = 26;
     constexpr int margin = 20, captionX = margin + rowWidth + 16, sheetWidth = 640;
     constexpr int slotBandY = 16 + 8 * (rowHeight + 8) + 12;
 } // namespace
 
-ControlSheet::ControlSheet (juce::AudioProcessor& processor, const cardui::Theme& cardTheme)
-    : theme (cardTheme)
+ControlSheet::ControlSheet (juce::AudioProcessor& processor, const cardui::CardSpec& card)
+    : theme (card.theme)
 {
     using cardui::Energy;
+    namespace id = ParameterIDs;
 
-    addRow (processor, row ("peakReduction", "Peak Reduction", "More light into the cell. Below 3 it does nothing.",
-                            { Energy::Night, Energy::Night }),
-            "continuous");
-    addRow (processor, row ("gain", "Gain", "Make up the level after the cell. 0 is silence.", { Energy::Night, Energy::Neutral }),
-            "continuous, hovered");
+    addRow (processor, cardRow (card, id::peakReduction), "continuous");
+    addRow (processor, cardRow (card, id::gain), "continuous, hovered");
     hoverRow = items.back().component.get();
 
-    addRow (processor, row ("mix", "Mix", "Blend the dry signal back in. 100 is fully compressed.",
-                            { Energy::Neutral, Energy::Neutral }),
-            "continuous, text box open");
+    addRow (processor, cardRow (card, id::mix), "continuous, text box open");
     auto& typing = static_cast<cardui::ParamRow&> (*items.back().component);
 
-    addRow (processor, row ("compLimit", "Comp / Limit", "Gentle compression, or a harder ceiling on the peaks.", {}, true,
-                            { { "Comp", 0.0f }, { "Limit", 1.0f } }),
-            "ability, stepping");
-    addRow (processor, row ("meter", "Meter", "What the needle shows.", { Energy::Steel }, false,
+    addRow (processor, cardRow (card, id::compLimit), "ability, stepping");
+    addRow (processor, row (id::meter, "Meter", "What the needle shows.", { Energy::Steel }, false,
                             { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }),
             "stepping, three choices");
-    addRow (processor, row ("hfEmphasis", "Emphasis", "Five named settings in a menu.", { Energy::Fire, Energy::Water, Energy::Mind },
+    addRow (processor, row (id::hfEmphasis, "Emphasis", "Five named settings in a menu.", { Energy::Fire, Energy::Water, Energy::Mind },
                             false, { { "Flat", 0.0f }, { "Low", 0.25f }, { "Mid", 0.5f }, { "High", 0.75f }, { "Max", 1.0f } }),
             "menu, five choices");
-    addRow (processor, row ("peakReduction", "Peak Reduction", "A description far too long for its box runs into the value "
-                                                               "column by forty units and then stops with an ellipsis.",
+    addRow (processor, row (id::peakReduction, "Peak Reduction", "A description far too long for its box runs into the value "
+                                                                  "column by forty units and then stops with an ellipsis.",
                             { Energy::Storm }, false, {}, " pts"),
             "suffix, long description");
-    addRow (processor, row ("mix", "Mix", "Ability row with a continuous value.", {}, true),
+    addRow (processor, row (id::mix, "Mix", "Ability row with a continuous value.", {}, true),
             "ability, continuous");
 
-    addSlot (processor, { "power", "power", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "lit", 0, 0);
-    addSlot (processor, { "bypass", "bypass", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "unlit", 1, 0);
-    addSlot (processor, { "meter", "meter", { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }, {} }, "meter on Out: never lit", 2, 0);
-    addSlot (processor, { "limit", "compLimit", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "lit, hovered", 0, 1);
+    addSlot (processor, cardSlot (card, id::power), "lit", 0, 0);
+    addSlot (processor, cardSlot (card, id::bypass), "unlit", 1, 0);
+    addSlot (processor, cardSlot (card, id::meter), "meter on Out: never lit", 2, 0);
+    addSlot (processor, { "limit", id::compLimit, { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "lit, hovered", 0, 1);
     hoverSlot = items.back().component.get();
     addSlot (processor, { "spare", "", { { "Off", 0.0f }, { "On", 1.0f } }, {} }, "no parameter", 1, 1);
-    addSlot (processor, { "half", "hfEmphasis", { { "Off", 0.0f }, { "Half", 0.5f } }, {} }, "exactly 0.5: unlit", 2, 1);
+    addSlot (processor, { "half", id::hfEmphasis, { { "Off", 0.0f }, { "Half", 0.5f } }, {} }, "exactly 0.5: unlit", 2, 1);
 
     setSize (sheetWidth, slotBandY + 2 * (slotHeight + 22) + 12);
 

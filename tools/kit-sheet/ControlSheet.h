@@ -6,11 +6,11 @@
 #include <vector>
 
 // Rows and slots of the kit in each of their states, with a caption beside each, on a card-coloured
-// background.
+// background: the card's own rows and slots, and a few more that show the states the card does not.
 class ControlSheet : public juce::Component
 {
 public:
-    ControlSheet (juce::AudioProcessor& processor, const cardui::Theme& theme);
+    ControlSheet (juce::AudioProcessor& processor, const cardui::CardSpec& card);
 
     void paint (juce::Graphics& g) override;
 

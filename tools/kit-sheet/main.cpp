@@ -1,6 +1,7 @@
 #include "ControlSheet.h"
 
 #include "cardui/Lettering.h"
+#include "processor/LevelerCard.h"
 #include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 
@@ -8,28 +9,6 @@
 
 namespace
 {
-    // The leveler card's colours: the sheets show the kit as the product uses it.
-    cardui::Theme levelerTheme()
-    {
-        cardui::Theme t;
-        t.bodyTop = juce::Colour (0xff1c1a24);
-        t.bodyBottom = juce::Colour (0xff060508);
-        t.text = juce::Colour (0xfff2eee6);
-        t.textDim = juce::Colour (0xffb9b3c4);
-        t.rule = juce::Colour (0x30ffffff);
-        t.hover = juce::Colour (0x1effffff);
-        t.bannerFrom = juce::Colour (0xff3d3a48);
-        t.bannerTo = juce::Colour (0xff111016);
-        t.bannerText = juce::Colour (0xfff2eee6);
-        t.switchFill = juce::Colour (0xff1d1c24);
-        t.switchText = juce::Colour (0xfff2eee6);
-        t.switchFillOn = juce::Colour (0xfff3c534);
-        t.switchTextOn = juce::Colour (0xff1b1f25);
-        t.abilityBadge = juce::Colour (0xffd8203c);
-        t.abilityText = juce::Colour (0xffff7a7a);
-        return t;
-    }
-
     juce::Image energySheet (float scale)
     {
         using cardui::Energy;
@@ -182,8 +161,9 @@ int main (int argc, char* argv[])
     set (ParameterIDs::compLimit, 1.0f);
     set (ParameterIDs::hfEmphasis, 0.5f);
 
-    const auto theme = levelerTheme();
-    ControlSheet sheet (processor, theme);
+    // The sheets show the kit as the product uses it: the leveler card's colours, rows and slots.
+    const auto card = levelerCard (processor);
+    ControlSheet sheet (processor, card);
 
     // Hover needs a pointer over a real window; headless, the sheet shows every item unhovered.
     const auto haveDisplay = ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();

@@ -3,7 +3,7 @@
 // Draws each of the meter's scenes into PNG files at the card's meter size and at twice that, once
 // alone and once under a plain stand-in of the housing and the dial window, for a person to look at.
 
-#include "cardui/VuView.h"
+#include "cardui/MeterScene.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -20,42 +20,32 @@ struct Scene
 };
 
 // Where the meter itself will stand: the housing and the dial window, filled flat and outlined.
-void paintStandIn (juce::Graphics& g, const cardui::VuView& view, const cardui::VuView::Geo& geo)
+void paintStandIn (juce::Graphics& g, const cardui::MeterScene& scene, const cardui::VuView::Geo& geo)
 {
-    const auto dark = view.energy == cardui::Energy::Night || view.energy == cardui::Energy::Storm;
-
-    g.setColour (juce::Colour (dark ? 0xff2c2936 : 0xffd7dcea));
+    g.setColour (scene.housingColours().fill);
     g.fillRoundedRectangle (geo.housing, 24.0f);
-    g.setColour (view.inkColour());
+    g.setColour (scene.inkColour());
     g.drawRoundedRectangle (geo.housing, 24.0f, 3.2f);
 
     g.setColour (juce::Colour (0xfff6e8c2));
     g.fillRoundedRectangle (geo.window, 12.0f);
-    g.setColour (view.inkColour());
+    g.setColour (scene.inkColour());
     g.drawRoundedRectangle (geo.window, 12.0f, 3.0f);
 }
 
 bool render (const Scene& scene, int scale, bool withStandIn, const juce::File& directory)
 {
-    cardui::VuView view;
-    view.energy = scene.energy;
-    view.setSize (388, 238);
+    const auto world = cardui::makeMeterScene (scene.energy);
 
     juce::Image image (juce::Image::ARGB, 388 * scale, 238 * scale, true);
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
-        const auto geo = cardui::VuView::Geo::from (view.getLocalBounds());
-
-        if (scene.energy == cardui::Energy::Storm)
-            view.paintStorm (g, geo);
-        else if (scene.energy == cardui::Energy::Night)
-            view.paintNight (g, geo);
-        else
-            view.paintSteel (g, geo);
+        const auto geo = cardui::VuView::Geo::from ({ 0, 0, 388, 238 });
+        world->paint (g, geo);
 
         if (withStandIn)
-            paintStandIn (g, view, geo);
+            paintStandIn (g, *world, geo);
     }
 
     const auto file = directory.getChildFile (juce::String (scene.name) + (withStandIn ? "-meter" : "")

@@ -4,8 +4,6 @@
 
 namespace
 {
-    constexpr int searchSteps = 4000;
-
     bool hasDigit (const juce::String& s) { return s.containsAnyOf ("0123456789"); }
 
     // The value texts of a parameter with few positions: choices and switches.
@@ -23,60 +21,31 @@ namespace
         return std::nullopt;
     }
 
-    // The middle of the run of positions that show exactly the typed text, or else of those that show
-    // the nearest number. Refuses a number outside the displayed range by more than half a display step.
-    ParsedValue searchDisplayedNumber (const juce::RangedAudioParameter& p, const juce::String& typed, double target)
+    // How many digits the display shows after the point.
+    int decimalsOf (const juce::String& shown)
     {
-        double lowest = 1.0e300, highest = -1.0e300, finestStep = 1.0e300, previous = 0.0;
-        double best = 1.0e300, sum = 0.0, exactSum = 0.0;
-        int count = 0, exactCount = 0;
-        bool first = true;
+        const auto number = shown.removeCharacters ("% ");
+        return number.containsChar ('.') ? number.fromFirstOccurrenceOf (".", false, false).length() : 0;
+    }
 
-        for (int i = 0; i <= searchSteps; ++i)
-        {
-            const float x = (float) i / (float) searchSteps;
-            const auto s = p.getText (x, 0);
-            if (! hasDigit (s))
-                continue;
-
-            if (s.removeCharacters ("% ") == typed)
-            {
-                exactSum += x;
-                ++exactCount;
-            }
-
-            const double shown = s.getDoubleValue();
-            lowest = std::min (lowest, shown);
-            highest = std::max (highest, shown);
-            if (! first && shown != previous)
-                finestStep = std::min (finestStep, std::abs (shown - previous));
-            previous = shown;
-            first = false;
-
-            const double d = std::abs (shown - target);
-            if (d < best - 1.0e-9)
-            {
-                best = d;
-                sum = x;
-                count = 1;
-            }
-            else if (std::abs (d - best) <= 1.0e-9)
-            {
-                sum += x;
-                ++count;
-            }
-        }
-
-        if (count == 0)
+    // A number is read by the parameter's own text-to-value. That clamps, as a host's text box should;
+    // on the command line a number beyond what the parameter shows is more likely a slip, so it is
+    // refused. The display rounds to its last digit: half of one beyond an end still shows that end.
+    ParsedValue readDisplayedNumber (const juce::RangedAudioParameter& p, const juce::String& number)
+    {
+        const auto atStart = p.getText (0.0f, 0), atEnd = p.getText (1.0f, 0);
+        if (! hasDigit (atStart) || ! hasDigit (atEnd))
             return { std::nullopt, "its values are not numbers" };
 
-        const double slack = finestStep < 1.0e300 ? finestStep * 0.5 : 0.0;
+        const double lowest = std::min (atStart.getDoubleValue(), atEnd.getDoubleValue());
+        const double highest = std::max (atStart.getDoubleValue(), atEnd.getDoubleValue());
+        const double slack = 0.5 * std::pow (10.0, -decimalsOf (p.getText (0.5f, 0)));
+        const double target = number.getDoubleValue();
+
         if (target < lowest - slack || target > highest + slack)
             return { std::nullopt, "out of range: it shows " + juce::String (lowest) + " to " + juce::String (highest) };
 
-        if (exactCount > 0)
-            return { (float) (exactSum / exactCount), {} };
-        return { juce::jlimit (0.0f, 1.0f, (float) (sum / count)), {} };
+        return { p.getValueForText (number), {} };
     }
 }
 
@@ -104,5 +73,5 @@ ParsedValue parseParameterValue (const juce::RangedAudioParameter& p, const juce
     if (! hasDigit (numberPart) || ! numberPart.containsOnly ("0123456789.-+eE"))
         return { std::nullopt, "\"" + text + "\" is none of its values" };
 
-    return searchDisplayedNumber (p, numberPart, numberPart.getDoubleValue());
+    return readDisplayedNumber (p, numberPart);
 }

@@ -1,23 +1,54 @@
+#include "cardui/MeterScene.h"
+
 #include "cardui/MeterInk.h"
-#include "cardui/VuView.h"
+#include "cardui/NightScene.h"
+#include "cardui/SteelScene.h"
+#include "cardui/StormScene.h"
 
 namespace cardui
 {
 
-juce::Colour VuView::inkColour() const noexcept
+std::unique_ptr<MeterScene> makeMeterScene (Energy energy)
 {
-    return (energy == Energy::Night || energy == Energy::Storm) ? juce::Colour (0xff07060b) : juce::Colour (0xff272338);
+    switch (energy)
+    {
+        case Energy::Night: return std::make_unique<NightScene>();
+        case Energy::Storm: return std::make_unique<StormScene>();
+        case Energy::Neutral:
+        case Energy::Steel:
+        case Energy::Fire:
+        case Energy::Water:
+        case Energy::Mind:
+            break;
+    }
+
+    return std::make_unique<SteelScene>();
 }
 
-void VuView::inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const
+MeterScene::HousingColours MeterScene::housingColours() const noexcept
+{
+    if (isDark())
+        return { juce::Colour (0xff2c2936), juce::Colour (0xff17151d), juce::Colour (0xffc9adff).withAlpha (0.55f),
+                 juce::Colour (0xff7a5cff).withAlpha (0.16f) };
+
+    return { juce::Colour (0xffd7dcea), juce::Colour (0xffa4aac4), juce::Colours::white.withAlpha (0.9f),
+             juce::Colours::black.withAlpha (0.14f) };
+}
+
+juce::Colour MeterScene::inkColour() const noexcept
+{
+    return isDark() ? juce::Colour (0xff07060b) : juce::Colour (0xff272338);
+}
+
+void MeterScene::inkP (juce::Graphics& g, const juce::Path& path, float width, float phase, float amplitude) const
 {
     g.setColour (inkColour());
     g.strokePath (wobble (path, amplitude, phase),
                   juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void VuView::blade (juce::Graphics& g, const Geo&, juce::Point<float> centre, float arcRadius,
-                    float fromDeg, float toDeg, float thickness, float phase) const
+void MeterScene::blade (juce::Graphics& g, juce::Point<float> centre, float arcRadius, float fromDeg, float toDeg,
+                        float thickness, float phase) const
 {
     const auto outline = bladeOutline (centre, arcRadius, fromDeg, toDeg, thickness);
     const auto box = outline.getBounds();
@@ -55,7 +86,7 @@ void VuView::blade (juce::Graphics& g, const Geo&, juce::Point<float> centre, fl
     g.strokePath (shine, juce::PathStrokeType (1.3f, curved, round));
 }
 
-void VuView::sparkle (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
+void MeterScene::sparkle (juce::Graphics& g, juce::Point<float> centre, float size, juce::Colour colour, float phase) const
 {
     juce::Path star;
     star.addStar (centre, 4, 0.3f * size, size, 0.0f);

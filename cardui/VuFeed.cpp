@@ -16,27 +16,23 @@ namespace
     constexpr double highStop = 1.07;
     constexpr double rebound = -0.15;
 
-    double zeroVuReference (int mode) noexcept
+    double needleDrive (MeterMode mode, bool powered, double gainDb, double meanAbs) noexcept
     {
+        if (! powered)
+            return 0.0;
+
         switch (mode)
         {
-            case 3:  return 0.251188643150958;    // -12 dBFS
-            case 5:  return 0.19952623149688797;  // -14 dBFS
-            default: return 0.12589254117941673;  // -18 dBFS
+            case MeterMode::GainReduction: return std::pow (10.0, gainDb / 20.0);
+            case MeterMode::Output:        return meanAbs * sineRmsPerMeanAbs / zeroVuReference (mode);
+            case MeterMode::Off:           break;
         }
-    }
 
-    double needleDrive (int mode, bool powered, double gainDb, double meanAbs) noexcept
-    {
-        if (! powered || mode < 1)
-            return 0.0;
-        if (mode == 1)
-            return std::pow (10.0, gainDb / 20.0);
-        return meanAbs * sineRmsPerMeanAbs / zeroVuReference (mode);
+        return 0.0;
     }
 }
 
-void VuFeed::block (int newMode, bool powered, double gainDb, double meanAbs, int numSamples) noexcept
+void VuFeed::block (MeterMode newMode, bool powered, double gainDb, double meanAbs, int numSamples) noexcept
 {
     // A reading that is not a number (audio that was NaN, say) counts as no reading, so the needle
     // never leaves the scale for good.
@@ -82,7 +78,7 @@ void VuFeed::block (int newMode, bool powered, double gainDb, double meanAbs, in
     needle.store ((float) x);
     gainReductionDb.store (powered ? (float) gainDb : 0.0f);
     mode.store (newMode);
-    active.store (newMode != 0 && powered);
+    active.store (newMode != MeterMode::Off && powered);
 }
 
 } // namespace cardui
