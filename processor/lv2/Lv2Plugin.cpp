@@ -169,10 +169,13 @@ void Plugin::passDry (float* const* outputs, const float* const* inputs, int num
 
 float Plugin::partPeak (float* const* outputs, int numFrames) const noexcept
 {
+    // The framework's vector search: a peak meter should cost next to nothing beside the chain.
     float peak = 0.0f;
     for (int ch = 0; ch < variant.numChannels; ++ch)
-        for (int i = 0; i < numFrames; ++i)
-            peak = std::max (peak, std::abs (outputs[ch][i]));
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (outputs[ch], numFrames);
+        peak = std::max ({ peak, -range.getStart(), range.getEnd() });
+    }
     return peak;
 }
 
