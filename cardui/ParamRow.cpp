@@ -182,7 +182,8 @@ void ParamRow::showMenu()
 void ParamRow::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     // The row keeps every wheel event, so a card in a scrolling host view does not scroll under it.
-    const auto s = wheel.deltaX + wheel.deltaY;
+    // Reversed ("natural") scrolling turns it the other way, as it turns the framework's sliders.
+    const auto s = (wheel.deltaX + wheel.deltaY) * (wheel.isReversed ? -1.0f : 1.0f);
 
     if (isMenu())
     {
@@ -301,10 +302,11 @@ void ParamRow::applyTyped (const juce::String& text)
         return;
 
     // Find the positions whose own value text shows the number nearest to the typed one, and take
-    // the middle of them: a text rounded to one decimal covers a run of positions.
+    // the middle of them: a text rounded to one decimal covers a run of positions. A run that reaches
+    // an end takes that end, so "100" on a percentage is all of it, not nearly all.
     const auto target = t.getDoubleValue();
     double best = 1.0e30, sum = 0.0;
-    int count = 0;
+    int count = 0, first = -1, last = -1;
 
     for (int i = 0; i <= typedSearchSteps; ++i)
     {
@@ -321,16 +323,21 @@ void ParamRow::applyTyped (const juce::String& text)
             best = d;
             sum = x;
             count = 1;
+            first = last = i;
         }
         else if (std::abs (d - best) <= 1.0e-9)
         {
             sum += x;
             ++count;
+            last = i;
         }
     }
 
-    if (count > 0)
-        attachment.setValueAsCompleteGesture (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, (float) (sum / count))));
+    if (count == 0)
+        return;
+
+    const auto chosen = first == 0 ? 0.0f : last == typedSearchSteps ? 1.0f : (float) (sum / count);
+    attachment.setValueAsCompleteGesture (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, chosen)));
 }
 
 //==============================================================================

@@ -89,7 +89,7 @@ bool BrimwoldAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
 }
 
-brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
+brenn::RealtimeControls BrimwoldAudioProcessor::readControls (bool powered, bool bypassed) const noexcept
 {
     brenn::RealtimeControls c;
     c.peakReduction = (double) peakReductionParam->get();
@@ -97,7 +97,7 @@ brenn::RealtimeControls BrimwoldAudioProcessor::readControls() const noexcept
     c.hfEmphasis = (double) hfEmphasisParam->get();
     c.mix = (double) mixParam->get();
     c.limit = compLimitParam->getIndex() > 0;
-    c.bypassed = ! powerParam->get() || bypassParam->get();
+    c.bypassed = ! powered || bypassed;
     return c;
 }
 
@@ -159,7 +159,10 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         if (ch < numChannels)
             buffer.clear (ch, 0, numSamples);
 
-    dsp.setControls (readControls());
+    // Power and Master Bypass are read once, so this block's audio and its meter agree.
+    const bool powered = powerParam->get();
+    const bool bypassed = bypassParam->get();
+    dsp.setControls (readControls (powered, bypassed));
 
     if (numChannels == dsp.getNumChannels())
         dsp.process (buffer.getArrayOfWritePointers(), numSamples);
@@ -167,11 +170,10 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         processMismatchedChannels (buffer);
 
     const auto meterMode = meterModeForChoice ((float) meterParam->getIndex());
-    const bool bypassed = bypassParam->get();
     const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
     const double meanAbs = meterMode == cardui::MeterMode::Output ? meanAbsoluteOutput (buffer, usedChannels) : 0.0;
 
-    feed.block (meterMode, powerParam->get(), gainDb, meanAbs, numSamples);
+    feed.block (meterMode, powered, gainDb, meanAbs, numSamples);
 }
 
 double BrimwoldAudioProcessor::getTailLengthSeconds() const { return 0.0; }

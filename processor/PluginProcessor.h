@@ -47,7 +47,7 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
 private:
-    brenn::RealtimeControls readControls() const noexcept;
+    brenn::RealtimeControls readControls (bool powered, bool bypassed) const noexcept;
     void processMismatchedChannels (juce::AudioBuffer<float>& buffer) noexcept;
     double meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept;
 

@@ -38,6 +38,9 @@ public:
         addFloat ("level", -24.0f, 24.0f, 0.0f, [] (float v, int) { return juce::String (v, 1) + " dB"; });
         addFloat ("amount", 0.0f, 1.0f, 0.5f, [] (float v, int) { return juce::String (v * 100.0f, 1) + "%"; });
         addFloat ("width", 0.0f, 1.0f, 0.5f, [] (float v, int) { return v < 0.5f ? juce::String ("narrow") : juce::String ("wide"); });
+        // Whole numbers, one reading down the scale: a run of positions shows each, the ends' included.
+        addFloat ("blend", 0.0f, 1.0f, 0.5f, [] (float v, int) { return juce::String (juce::roundToInt (v * 100.0f)) + " %"; });
+        addFloat ("brightness", 0.0f, 1.0f, 0.5f, [] (float v, int) { return juce::String (juce::roundToInt ((1.0f - v) * 100.0f)); });
         addParameter (new juce::AudioParameterChoice (juce::ParameterID { "shape", 1 }, "Shape",
                                                       juce::StringArray { "A", "B", "C", "D", "E" }, 0));
         addParameter (new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",

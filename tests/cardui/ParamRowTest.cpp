@@ -166,20 +166,23 @@ TEST_F (ParamRowTest, APlainClickOnAContinuousRowIsAnEmptyGesture)
 
 TEST_F (ParamRowTest, WheelOnAContinuousRowStepsInsideItsOwnGesture)
 {
-    struct WheelCase { const char* name; float start, deltaX, deltaY; juce::ModifierKeys mods; float expected; };
+    struct WheelCase { const char* name; float start, deltaX, deltaY; juce::ModifierKeys mods; float expected; bool reversed = false; };
     const WheelCase cases[] {
         { "up", 0.5f, 0.0f, 0.2f, {}, 0.51f },
         { "up with shift", 0.5f, 0.0f, 0.2f, juce::ModifierKeys::shiftModifier, 0.502f },
         { "down", 0.5f, 0.0f, -0.2f, {}, 0.49f },
         { "sideways counts too", 0.5f, 0.2f, 0.0f, {}, 0.51f },
         { "clamps at the top", 0.995f, 0.0f, 0.2f, {}, 1.0f },
+        // Reversed ("natural") scrolling turns the row the way the framework's own sliders turn.
+        { "up, reversed", 0.5f, 0.0f, 0.2f, {}, 0.49f, true },
+        { "down, reversed", 0.5f, 0.0f, -0.2f, {}, 0.51f, true },
     };
 
     for (auto& c : cases)
     {
         auto row = makeRow (kittest::rowSpec ("drive"));
         setValue ("drive", c.start);
-        testsupport::Pointer { *row, { 200.0f, 20.0f } }.wheel (c.deltaX, c.deltaY, c.mods);
+        testsupport::Pointer { *row, { 200.0f, 20.0f } }.wheel (c.deltaX, c.deltaY, c.mods, c.reversed);
 
         EXPECT_NEAR (value ("drive"), c.expected, 1.0e-5f) << c.name;
         EXPECT_EQ (host.gestures, beginEnd()) << c.name;
@@ -461,7 +464,16 @@ TEST_F (ParamRowTest, TypedTextFindsTheValueWhoseOwnTextIsNearest)
         { "level", "-6db", true, 0.375f, 2.0e-4f, "-6.0 dB" },
         { "amount", "12.5%", true, 0.125f, 3.0e-4f, "12.5%" },
         { "drive", "3.64", true, 0.36f, 7.0e-4f, "3.6" },
-        { "drive", "12", true, 0.9975f, 1.0e-3f, "10.0" },
+        { "drive", "12", true, 1.0f, 0.0f, "10.0" },
+        // A typed number whose run of positions reaches an end takes that end exactly, not the run's
+        // middle: "100" is fully wet, and "0" on a scale that reads down is the top.
+        { "drive", "10", true, 1.0f, 0.0f, "10.0" },
+        { "drive", "0", true, 0.0f, 0.0f, "0.0" },
+        { "blend", "100", true, 1.0f, 0.0f, "100 %" },
+        { "blend", "0 %", true, 0.0f, 0.0f, "0 %" },
+        { "blend", "25", true, 0.25f, 6.0e-3f, "25 %" },
+        { "brightness", "0", true, 1.0f, 0.0f, "0" },
+        { "brightness", "100", true, 0.0f, 0.0f, "100" },
         { "drive", "abc", false, 0.5f, 0.0f, "5.0" },
         { "width", "0.3", false, 0.5f, 0.0f, "wide" },
     };

@@ -49,11 +49,12 @@ struct Pointer
         release (false, {}, 2);
     }
 
-    void wheel (float deltaX, float deltaY, juce::ModifierKeys mods = {})
+    void wheel (float deltaX, float deltaY, juce::ModifierKeys mods = {}, bool reversed = false)
     {
         juce::MouseWheelDetails details {};
         details.deltaX = deltaX;
         details.deltaY = deltaY;
+        details.isReversed = reversed;
         target.mouseWheelMove (event (downAt, mods), details);
     }
 };
