@@ -1,16 +1,15 @@
 #pragma once
 
-#include "leveler/Pair.h"
-#include "leveler/Quad.h"
+#include "leveler/engine/Lanes.h"
 
 #include <cstdint>
 #include <cstring>
 
-// Exponential and logarithm for the per-frame path, several times cheaper than the C library's and
-// accurate to a few units in the last place: the chain's maths needs about nine correct digits, these
-// give fifteen. Both reduce the argument with a 64-entry table and finish with a short series whose
-// truncation error is stated next to it.
-namespace brenn::fastmath
+// Exponential and logarithm for the engine's per-frame work, several times cheaper than the C library's
+// and accurate to a few units in the last place: the chain's maths needs about nine correct digits,
+// these give fifteen. Both reduce the argument with a 64-entry table and finish with a short series
+// whose truncation error is stated next to it. Four at a time gives exactly what one at a time gives.
+namespace brenn::BRENN_ENGINE_COPY::fastmath
 {
 
 namespace detail
@@ -127,6 +126,22 @@ inline double exp (double x) noexcept
     return scale + scale * expSeriesBelowOne (r);
 }
 
+inline Doubles4 exp (Doubles4 x) noexcept
+{
+    using namespace detail;
+    const Doubles4 v = atMost (splat4 (expHighest), atLeast (splat4 (expLowest), x));   // NaN takes the lowest
+    const Doubles4 shifted = v * toTableSteps + roundingShift;
+    const Doubles4 kd = shifted - roundingShift;
+    const Doubles4 r = (v - kd * ln2StepHigh) - kd * ln2StepLow;
+    // The shifted sum's low bits hold k; k + 1023·64 >= 0 over the clamped range, so a logical shift
+    // gives e + 1023 for 2^e.
+    const Bits4 bits = BRENN_ENGINE_COPY::bitsOf (shifted);
+    const Bits4 biased = bits - splatBits (0x4338000000000000ull - 1023 * 64);
+    const Doubles4 twoToE = BRENN_ENGINE_COPY::fromBits ((biased >> tableBits) << 52);
+    const Doubles4 scale = lookUp (tables.exp2Fraction, bits & splatBits (tableSize - 1)) * twoToE;
+    return scale + scale * expSeriesBelowOne (r);
+}
+
 // Natural logarithm of a positive, finite, normal x (other arguments give meaningless results).
 // x = 2^e · m with m in [1, 2); ln m = ln c + ln (1 + r) with c = 1 + i/64 the nearest such point
 // to m, so |r| <= 1/128; ln (1 + r) by its series to r^6 leaves out at most |r|^7/7 < 3e-16. ln 1
@@ -144,107 +159,23 @@ inline double log (double x) noexcept
     return e * ln2High + ((e * ln2Low + tables.logCentre[i]) + logSeriesNearOne (r));
 }
 
-// The same functions on two values at once, each half exactly what the single version gives.
-#if BRENN_PAIR_SSE2
-
-namespace detail
-{
-    inline Pair lookUp (const double* table, __m128i index) noexcept
-    {
-        const int first = _mm_cvtsi128_si32 (index);
-        const int second = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (index, index));
-        return { _mm_loadh_pd (_mm_load_sd (table + first), table + second) };
-    }
-}
-
-inline Pair exp (Pair x) noexcept
+inline Doubles4 log (Doubles4 x) noexcept
 {
     using namespace detail;
-    __m128d v = _mm_max_pd (x.v, _mm_set1_pd (expLowest));   // NaN takes the lowest here too
-    v = _mm_min_pd (v, _mm_set1_pd (expHighest));
+    const Bits4 b = BRENN_ENGINE_COPY::bitsOf (x);
+    const Doubles4 e = BRENN_ENGINE_COPY::fromBits ((b >> 52) | splatBits (0x4330000000000000)) - (0x1p52 + 1023.0);
+    const Bits4 slice = (((b >> (51 - tableBits)) & splatBits (2 * tableSize - 1)) + splatBits (1)) >> 1;
+    const Doubles4 m = BRENN_ENGINE_COPY::fromBits ((b & splatBits (0x000fffffffffffff)) | splatBits (0x3ff0000000000000));
 
-    const __m128d shifted = _mm_add_pd (_mm_mul_pd (v, _mm_set1_pd (toTableSteps)), _mm_set1_pd (roundingShift));
-    const Pair kd { _mm_sub_pd (shifted, _mm_set1_pd (roundingShift)) };
-    const Pair r = (Pair { v } - kd * Pair::both (ln2StepHigh)) - kd * Pair::both (ln2StepLow);
-
-    // The shifted sum's low bits hold k; k + 1023·64 >= 0 over the clamped range, so a logical shift
-    // gives e + 1023 for 2^e.
-    const __m128i bits = _mm_castpd_si128 (shifted);
-    const __m128i biased = _mm_sub_epi64 (bits, _mm_set1_epi64x ((long long) (0x4338000000000000ull - 1023 * 64)));
-    const Pair twoToE { _mm_castsi128_pd (_mm_slli_epi64 (_mm_srli_epi64 (biased, tableBits), 52)) };
-    const Pair scale = lookUp (tables.exp2Fraction, _mm_and_si128 (bits, _mm_set1_epi64x (tableSize - 1))) * twoToE;
-    return scale + scale * expSeriesBelowOne (r);
-}
-
-inline Pair log (Pair x) noexcept
-{
-    using namespace detail;
-    const __m128i b = _mm_castpd_si128 (x.v);
-
-    // The biased exponent dropped into the mantissa of 2^52, then 2^52 + 1023 taken away: e exactly.
-    const __m128d exponentBits = _mm_castsi128_pd (_mm_or_si128 (_mm_srli_epi64 (b, 52), _mm_set1_epi64x (0x4330000000000000)));
-    const Pair e { _mm_sub_pd (exponentBits, _mm_set1_pd (0x1p52 + 1023.0)) };
-
-    const __m128i slice = _mm_srli_epi64 (_mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (b, 51 - tableBits),
-                                                                         _mm_set1_epi64x (2 * tableSize - 1)),
-                                                          _mm_set1_epi64x (1)),
-                                          1);
-    const Pair m { _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (b, _mm_set1_epi64x (0x000fffffffffffff)),
-                                                   _mm_set1_epi64x (0x3ff0000000000000))) };
-
-    const Pair r = m * lookUp (tables.inverseCentre, slice) - 1.0;
-    return e * Pair::both (ln2High) + ((e * Pair::both (ln2Low) + lookUp (tables.logCentre, slice)) + logSeriesNearOne (r));
-}
-
-#else
-
-inline Pair exp (Pair x) noexcept { return Pair::of (exp (x.first()), exp (x.second())); }
-inline Pair log (Pair x) noexcept { return Pair::of (log (x.first()), log (x.second())); }
-
-#endif
-
-// The same on four values, each exactly what the single version gives.
-#if BRENN_QUAD_VECTORS
-inline Quad exp (Quad x) noexcept
-{
-    using namespace detail;
-    const Quad v = atMost (Quad::both (expHighest), atLeast (Quad::both (expLowest), x));   // NaN takes the lowest
-    const Quad shifted = v * toTableSteps + roundingShift;
-    const Quad kd = shifted - roundingShift;
-    const Quad r = (v - kd * ln2StepHigh) - kd * ln2StepLow;
-    // As for two values: the shifted sum's low bits hold k, and k + 1023·64 >= 0.
-    const Quad::Bits bits = shifted.bits();
-    const Quad::Bits biased = bits - Quad::splat (0x4338000000000000ull - 1023 * 64);
-    const Quad twoToE = Quad::fromBits ((biased >> tableBits) << 52);
-    const Quad scale = Quad::lookUp (tables.exp2Fraction, bits & Quad::splat (tableSize - 1)) * twoToE;
-    return scale + scale * expSeriesBelowOne (r);
-}
-
-
-inline Quad log (Quad x) noexcept
-{
-    using namespace detail;
-    const Quad::Bits b = x.bits();
-    const Quad e = Quad::fromBits ((b >> 52) | Quad::splat (0x4330000000000000)) - (0x1p52 + 1023.0);
-    const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
-    const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
-
-    Quad inverseCentre, logCentre;
-    Quad::lookUpPairs (tables.inverseAndLogCentre, slice, inverseCentre, logCentre);
-    const Quad r = m * inverseCentre - 1.0;
+    Doubles4 inverseCentre, logCentre;
+    lookUpPairs (tables.inverseAndLogCentre, slice, inverseCentre, logCentre);
+    const Doubles4 r = m * inverseCentre - 1.0;
     return e * ln2High + ((e * ln2Low + logCentre) + logSeriesNearOne (r));
 }
 
-#else
-
-inline Quad exp (Quad x) noexcept { return Quad::of (exp (x.low()), exp (x.high())); }
-inline Quad log (Quad x) noexcept { return Quad::of (log (x.low()), log (x.high())); }
-
-#endif
-
-// 1 - e^-x for x >= 0: a one-pole coefficient, for one value, a Pair or a Quad. Small x, as the cell's
-// releases give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13
-// there, below 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
+// 1 - e^-x for x >= 0: a one-pole coefficient, for one value or four. Small x, as the cell's releases
+// give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13 there, below
+// 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
 constexpr double oneMinusExpNegBySeriesBelow = 1.0 / 512.0;
 
 template <typename Value>
@@ -253,13 +184,17 @@ Value oneMinusExpNegBySeries (Value x) noexcept
     return x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0))));
 }
 
-template <typename Value>
-Value oneMinusExpNeg (Value x) noexcept
+inline double oneMinusExpNeg (double x) noexcept
 {
-    const Value series = oneMinusExpNegBySeries (x);
-    if (allBelow (x, oneMinusExpNegBySeriesBelow))
-        return series;
-    return whereGreater (uniform<Value> (oneMinusExpNegBySeriesBelow), x, series, 1.0 - exp (0.0 - x));
+    return x < oneMinusExpNegBySeriesBelow ? oneMinusExpNegBySeries (x) : 1.0 - exp (0.0 - x);
 }
 
-} // namespace brenn::fastmath
+inline Doubles4 oneMinusExpNeg (Doubles4 x) noexcept
+{
+    const Doubles4 series = oneMinusExpNegBySeries (x);
+    if (allBelow (x, oneMinusExpNegBySeriesBelow))
+        return series;
+    return whereGreater (splat4 (oneMinusExpNegBySeriesBelow), x, series, 1.0 - exp (0.0 - x));
+}
+
+} // namespace brenn::BRENN_ENGINE_COPY::fastmath

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "leveler/FastMath.h"
+#include "leveler/engine/FastMath.h"
 
 #include <cstdint>
 
-namespace brenn::fastmath
+namespace brenn::BRENN_ENGINE_COPY::fastmath
 {
 
 // x^p for one fixed p, from tables made for that p at compile time, at about half the cost of
@@ -58,51 +58,23 @@ public:
         return (ofTwoToThe[exponentSlot ((int) (b >> 52))] * ofCentre[i]) * binomialSeries (r);
     }
 
-#if BRENN_PAIR_SSE2
-    Pair operator() (Pair x) const noexcept
+    Doubles4 operator() (Doubles4 x) const noexcept
     {
         using namespace detail;
-        const __m128i b = _mm_castpd_si128 (x.v);
-        const __m128i slice = _mm_srli_epi64 (_mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (b, 51 - tableBits),
-                                                                             _mm_set1_epi64x (2 * tableSize - 1)),
-                                                              _mm_set1_epi64x (1)),
-                                              1);
-        const Pair m { _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (b, _mm_set1_epi64x (0x000fffffffffffff)),
-                                                       _mm_set1_epi64x (0x3ff0000000000000))) };
-        const Pair r = m * lookUp (tables.inverseCentre, slice) - 1.0;
-
-        const __m128i biasedExponents = _mm_srli_epi64 (b, 52);
-        const int first = _mm_cvtsi128_si32 (biasedExponents);
-        const int second = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (biasedExponents, biasedExponents));
-        const Pair twoPart = Pair::of (ofTwoToThe[exponentSlot (first)], ofTwoToThe[exponentSlot (second)]);
-        return (twoPart * lookUp (ofCentre, slice)) * binomialSeries (r);
-    }
-#else
-    Pair operator() (Pair x) const noexcept { return Pair::of ((*this) (x.first()), (*this) (x.second())); }
-#endif
-
-#if BRENN_QUAD_VECTORS
-    Quad operator() (Quad x) const noexcept
-    {
-        using namespace detail;
-        const Quad::Bits b = x.bits();
-        const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
-        const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
-        Quad inverseCentre, centrePower;
-        Quad::lookUpPairs (inverseAndOfCentre, slice, inverseCentre, centrePower);
-        const Quad r = m * inverseCentre - 1.0;
+        const Bits4 b = BRENN_ENGINE_COPY::bitsOf (x);
+        const Bits4 slice = (((b >> (51 - tableBits)) & splatBits (2 * tableSize - 1)) + splatBits (1)) >> 1;
+        const Doubles4 m = BRENN_ENGINE_COPY::fromBits ((b & splatBits (0x000fffffffffffff)) | splatBits (0x3ff0000000000000));
+        Doubles4 inverseCentre, centrePower;
+        lookUpPairs (inverseAndOfCentre, slice, inverseCentre, centrePower);
+        const Doubles4 r = m * inverseCentre - 1.0;
 
         // exponentSlot for the four at once.
-        const Quad::Mask lowest = { 0, 0, 0, 0 };
-        const Quad::Mask highest = { 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1 };
-        const Quad::Mask fromLowest = (Quad::Mask) (b >> 52) - (1023 - exponentRange);
-        const Quad::Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
-        const Quad::Bits slots = (Quad::Bits) held;
-        return (Quad::lookUp (ofTwoToThe, slots) * centrePower) * binomialSeries (r);
+        const Mask4 lowest = { 0, 0, 0, 0 };
+        const Mask4 highest = { 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1 };
+        const Mask4 fromLowest = (Mask4) (b >> 52) - (1023 - exponentRange);
+        const Mask4 held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
+        return (lookUp (ofTwoToThe, (Bits4) held) * centrePower) * binomialSeries (r);
     }
-#else
-    Quad operator() (Quad x) const noexcept { return Quad::of ((*this) (x.low()), (*this) (x.high())); }
-#endif
 
 private:
     static constexpr int exponentRange = 256;
@@ -128,4 +100,4 @@ private:
     double series[seriesTerms] {};             // the binomial coefficients of (1 + r)^p
 };
 
-} // namespace brenn::fastmath
+} // namespace brenn::BRENN_ENGINE_COPY::fastmath
