@@ -38,8 +38,16 @@ namespace
 
     constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
     constexpr double nepersPerDecibel = 0.11512925464970229;     // ln 10 / 20
-    constexpr int framesAtOnce = 4;                              // a FrameQuad
-    static_assert (runLength % framesAtOnce == 0, "runs are worked a whole number of frame quads at a time");
+    // A buffer's values for consecutive frames of a run, as many as one vector instruction holds in this
+    // copy: four where it has AVX, two otherwise. The steps that do not wait on the frame before take
+    // them this many at a time.
+   #if defined(__AVX__)
+    using FrameLanes = Doubles4;
+   #else
+    using FrameLanes = Doubles2;
+   #endif
+    constexpr int framesAtOnce = Lanes<FrameLanes>::count;
+    static_assert (runLength % framesAtOnce == 0, "runs are worked a whole number of lanes at a time");
 
     // ---- The detector's and the output's filters ------------------------------------------------------
 
@@ -51,7 +59,7 @@ namespace
 
         static StereoSection from (const StereoSectionState& s) noexcept
         {
-            return { load2 (s.b0), load2 (s.b1), load2 (s.a1), load2 (s.x1), load2 (s.y1) };
+            return { load<Doubles2> (s.b0), load<Doubles2> (s.b1), load<Doubles2> (s.a1), load<Doubles2> (s.x1), load<Doubles2> (s.y1) };
         }
 
         void keepHistoryIn (StereoSectionState& s) const noexcept
@@ -68,7 +76,7 @@ namespace
             return y;
         }
 
-        void clearHistory() noexcept { x1 = y1 = splat2 (0.0); }
+        void clearHistory() noexcept { x1 = y1 = splat<Doubles2> (0.0); }
     };
 
     struct DetectorSections
@@ -162,9 +170,11 @@ namespace
     {
         r.holdsSettledControls = settledBefore && r.length == runLength;
         r.kneeWidth = c.kneeWidth;
-        r.anyActive = false;
-        for (int i = 0; i < r.length; ++i)
-            r.anyActive = r.anyActive || r.active[i] > 0.0;
+        const int length = r.length;
+        int i = 0;
+        while (i < length && ! (r.active[i] > 0.0))
+            ++i;
+        r.anyActive = i < length;
     }
 
     // ---- The optical cell ----------------------------------------------------------------------------
@@ -183,7 +193,7 @@ namespace
 
     CellInRun cellInRunFrom (const CellState& c) noexcept
     {
-        return { load4 (c.branch), load2 (c.branch + 4), load2 (c.attackCoeff + 4), c.level, c.recalcCountdown };
+        return { load<Doubles4> (c.branch), load<Doubles2> (c.branch + 4), load<Doubles2> (c.attackCoeff + 4), c.level, c.recalcCountdown };
     }
 
     void keepCell (CellState& c, const CellInRun& w) noexcept
@@ -210,20 +220,20 @@ namespace
 
     // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
     // the factor 1 / (1 + (depth/9.2)^0.48). This is 1 + (depth/9.2)^0.48, for four frames' drives.
-    FrameQuad releaseSpeedUp (const CellState& c, FrameQuad drive) noexcept
+    FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
     {
         // Below this depth (dB) (depth/9.2)^0.48 is under 1e-140 and changes no coefficient.
         constexpr double negligibleDepth = 1.0e-300;
-        const FrameQuad depth = atLeast (splat4 (negligibleDepth), 0.0 - drive);
+        const FrameLanes depth = atLeast (splat<FrameLanes> (negligibleDepth), 0.0 - drive);
         return 1.0 + depthPower (depth) * c.depthScale;
     }
 
-    void dynamicReleases (const CellState& c, FrameQuad drive, FrameQuad speedUp, FrameQuad& fast, FrameQuad& slow) noexcept
+    void dynamicReleases (const CellState& c, FrameLanes drive, FrameLanes speedUp, FrameLanes& fast, FrameLanes& slow) noexcept
     {
         using namespace fastmath;
-        const FrameQuad fastArgument = speedUp * c.fastReleaseRate;
-        const FrameQuad slowArgument = speedUp * c.slowReleaseRate;
-        FrameQuad fastCoeff, slowCoeff;
+        const FrameLanes fastArgument = speedUp * c.fastReleaseRate;
+        const FrameLanes slowArgument = speedUp * c.slowReleaseRate;
+        FrameLanes fastCoeff, slowCoeff;
 
         // The slow release's argument is the smaller, so one look tells whether both go by the series.
         if (allBelow (fastArgument, oneMinusExpNegBySeriesBelow))
@@ -238,9 +248,9 @@ namespace
         }
 
         // Some depth (the drive below 0) shortens the releases; none leaves them at full length.
-        const FrameQuad zero = splat4 (0.0);
-        fast = whereGreater (zero, drive, fastCoeff, splat4 (c.releaseCoeff[2]));
-        slow = whereGreater (zero, drive, slowCoeff, splat4 (c.releaseCoeff[4]));
+        const FrameLanes zero = splat<FrameLanes> (0.0);
+        fast = whereGreater (zero, drive, fastCoeff, splat<FrameLanes> (c.releaseCoeff[2]));
+        slow = whereGreater (zero, drive, slowCoeff, splat<FrameLanes> (c.releaseCoeff[4]));
     }
 
     // The cell one frame on towards drive; its gain change in dB.
@@ -264,16 +274,16 @@ namespace
         // A branch above the drive is asked for more reduction and attacks; one at or below it releases:
         // branches 0 and 1 with fixed coefficients, 2 and 3 with the fast dynamic release, 4 and 5 with
         // the slow one.
-        const Doubles4 target = splat4 (drive);
-        const Doubles4 firstRelease = lowOfAHighOfB (load4 (c.releaseCoeff), splat4 (fastRelease));
-        w.firstFour = w.firstFour + (target - w.firstFour) * whereGreater (w.firstFour, target, load4 (c.attackCoeff), firstRelease);
+        const Doubles4 target = splat<Doubles4> (drive);
+        const Doubles4 firstRelease = lowOfAHighOfB (load<Doubles4> (c.releaseCoeff), splat<Doubles4> (fastRelease));
+        w.firstFour = w.firstFour + (target - w.firstFour) * whereGreater (w.firstFour, target, load<Doubles4> (c.attackCoeff), firstRelease);
 
-        const Doubles2 slowTarget = splat2 (drive);
-        w.slowTwo = w.slowTwo + (slowTarget - w.slowTwo) * whereGreater (w.slowTwo, slowTarget, w.slowAttack, splat2 (slowRelease));
+        const Doubles2 slowTarget = splat<Doubles2> (drive);
+        w.slowTwo = w.slowTwo + (slowTarget - w.slowTwo) * whereGreater (w.slowTwo, slowTarget, w.slowAttack, splat<Doubles2> (slowRelease));
 
         // Summed as (w0·s0 + w2·s2 + w4·s4) + (w1·s1 + w3·s3 + w5·s5).
-        const Doubles4 weightedFirst = load4 (branchWeights) * w.firstFour;
-        const Doubles2 weighted = (lowHalf (weightedFirst) + highHalf (weightedFirst)) + load2 (branchWeights + 4) * w.slowTwo;
+        const Doubles4 weightedFirst = load<Doubles4> (branchWeights) * w.firstFour;
+        const Doubles2 weighted = (lowHalf (weightedFirst) + highHalf (weightedFirst)) + load<Doubles2> (branchWeights + 4) * w.slowTwo;
         w.level = weighted[0] + weighted[1];
         return w.level;
     }
@@ -287,7 +297,8 @@ namespace
     void detectRun (ChainState& s, Run& r, Input input, int start) noexcept
     {
         DetectorSections sections = DetectorSections::from (s);
-        for (int i = 0; i < r.length; ++i)
+        const int length = r.length;   // a local: the run's stores cannot move it
+        for (int i = 0; i < length; ++i)
         {
             const StereoPair in = finiteOrZero (input (start + i));
             store (r.input[i], in);
@@ -309,8 +320,9 @@ namespace
     void inversePeaksOf (Run& r) noexcept
     {
         constexpr double tiniestPeak = 1.0e-300;
-        for (int i = 0; i < r.length; i += framesAtOnce)
-            store (r.inversePeak + i, 1.0 / atLeast (splat4 (tiniestPeak), load4 (r.peak + i)));
+        const int length = r.length;
+        for (int i = 0; i < length; i += framesAtOnce)
+            store (r.inversePeak + i, 1.0 / atLeast (splat<FrameLanes> (tiniestPeak), load<FrameLanes> (r.peak + i)));
     }
 
     // The envelope after one more frame of the detector's peak: attack as prepared, release 0.2 ms.
@@ -364,10 +376,12 @@ namespace
     // work is a long chain, and short loops let many frames' chains run at once.
     void driveRun (const ChainState& s, Run& r) noexcept
     {
+        const int length = r.length;
+
         // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
         if (! r.anyActive)
         {
-            for (int i = 0; i < r.length; ++i)
+            for (int i = 0; i < length; ++i)
             {
                 r.drive[i] = 0.0;
                 r.fastRelease[i] = s.cell.releaseCoeff[2];
@@ -376,26 +390,26 @@ namespace
             return;
         }
 
-        for (int i = 0; i < r.length; i += framesAtOnce)
+        for (int i = 0; i < length; i += framesAtOnce)
         {
-            const FrameQuad level = atLeast (splat4 (silenceFloor), load4 (r.envelope + i) * peakToLevel);
+            const FrameLanes level = atLeast (splat<FrameLanes> (silenceFloor), load<FrameLanes> (r.envelope + i) * peakToLevel);
             store (r.levelDb + i, decibelsPerNeper * fastmath::log (level) + levelOffsetDb);
         }
 
-        for (int i = 0; i < r.length; i += framesAtOnce)
+        for (int i = 0; i < length; i += framesAtOnce)
         {
-            const FrameQuad x = load4 (r.levelDb + i) - load4 (r.kneeThreshold + i);
-            const FrameQuad drive = load4 (r.kneeFactor + i) * (x + sqrt (x * x + r.kneeWidth));
-            store (r.drive + i, whereGreater (load4 (r.active + i), splat4 (0.0), drive, splat4 (0.0)));
+            const FrameLanes x = load<FrameLanes> (r.levelDb + i) - load<FrameLanes> (r.kneeThreshold + i);
+            const FrameLanes drive = load<FrameLanes> (r.kneeFactor + i) * (x + sqrt (x * x + r.kneeWidth));
+            store (r.drive + i, whereGreater (load<FrameLanes> (r.active + i), splat<FrameLanes> (0.0), drive, splat<FrameLanes> (0.0)));
         }
 
-        for (int i = 0; i < r.length; i += framesAtOnce)
-            store (r.releaseSpeedUp + i, releaseSpeedUp (s.cell, load4 (r.drive + i)));
+        for (int i = 0; i < length; i += framesAtOnce)
+            store (r.releaseSpeedUp + i, releaseSpeedUp (s.cell, load<FrameLanes> (r.drive + i)));
 
-        for (int i = 0; i < r.length; i += framesAtOnce)
+        for (int i = 0; i < length; i += framesAtOnce)
         {
-            FrameQuad fast, slow;
-            dynamicReleases (s.cell, load4 (r.drive + i), load4 (r.releaseSpeedUp + i), fast, slow);
+            FrameLanes fast, slow;
+            dynamicReleases (s.cell, load<FrameLanes> (r.drive + i), load<FrameLanes> (r.releaseSpeedUp + i), fast, slow);
             store (r.fastRelease + i, fast);
             store (r.slowRelease + i, slow);
         }
@@ -405,14 +419,15 @@ namespace
     // high-pass (only while peak reduction is above 3), the make-up gain and the mix.
     void cellGainsOf (Run& r) noexcept
     {
-        for (int i = 0; i < r.length; i += framesAtOnce)
-            store (r.cellGain + i, fastmath::exp (load4 (r.cellGainDb + i) * nepersPerDecibel));
+        const int length = r.length;
+        for (int i = 0; i < length; i += framesAtOnce)
+            store (r.cellGain + i, fastmath::exp (load<FrameLanes> (r.cellGainDb + i) * nepersPerDecibel));
     }
 
     template <bool settledActiveAndWet>
     inline StereoPair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
     {
-        const StereoPair in = load2 (r.input[i]);
+        const StereoPair in = load<Doubles2> (r.input[i]);
         StereoPair wet = r.cellGain[i] * in;
         if (settledActiveAndWet)
             return r.makeup[i] * highPass.process (wet);   // the mix at 1 leaves the wet signal alone
@@ -431,16 +446,17 @@ namespace
     void outputRun (ChainState& s, const Run& r, Output output, int start) noexcept
     {
         StereoSection highPass = StereoSection::from (s.outputHighPass);
+        const int length = r.length;
         // A run that holds the settled controls has the same ones on every frame. In the usual case,
         // leveling and fully wet, the output's choices are made once for the whole run.
         if (r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0)
         {
-            for (int i = 0; i < r.length; ++i)
+            for (int i = 0; i < length; ++i)
                 output (start + i, outputFrame<true> (r, i, highPass));
         }
         else
         {
-            for (int i = 0; i < r.length; ++i)
+            for (int i = 0; i < length; ++i)
                 output (start + i, outputFrame<false> (r, i, highPass));
         }
         highPass.keepHistoryIn (s.outputHighPass);
@@ -503,8 +519,9 @@ namespace
     }
 }
 
-// A mono chain runs its second channel on silence, which leaves that channel's state at zero.
-void processFrame (ChainState& s, const double* in, double* out) noexcept
+// A mono chain runs its second channel on silence, which leaves that channel's state at zero. One frame
+// is a run of one, so the steps' calls would weigh on it: they are all inlined here (flatten).
+__attribute__ ((flatten)) void processFrame (ChainState& s, const double* in, double* out) noexcept
 {
     const bool stereo = s.numChannels == 2;
     processRuns (s, [in, stereo] (int) { return StereoPair { in[0], stereo ? in[1] : 0.0 }; },

@@ -8,7 +8,8 @@
 // Exponential and logarithm for the engine's per-frame work, several times cheaper than the C library's
 // and accurate to a few units in the last place: the chain's maths needs about nine correct digits,
 // these give fifteen. Both reduce the argument with a 64-entry table and finish with a short series
-// whose truncation error is stated next to it. Four at a time gives exactly what one at a time gives.
+// whose truncation error is stated next to it. Two or four at a time give exactly what one at a time
+// gives.
 namespace brenn::BRENN_ENGINE_COPY::fastmath
 {
 
@@ -79,7 +80,7 @@ namespace detail
 
     // e^r - 1 for |r| <= ln2/128, to r^5.
     template <typename Value>
-    Value expSeriesBelowOne (Value r) noexcept
+    inline Value expSeriesBelowOne (Value r) noexcept
     {
         const Value r2 = r * r;
         return r + r2 * (0.5 + r * (1.0 / 6.0) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
@@ -87,7 +88,7 @@ namespace detail
 
     // ln (1 + r) for |r| <= 1/128, to r^6.
     template <typename Value>
-    Value logSeriesNearOne (Value r) noexcept
+    inline Value logSeriesNearOne (Value r) noexcept
     {
         const Value r2 = r * r;
         return r + r2 * (-0.5 + r * (1.0 / 3.0) + r2 * (-0.25 + r * 0.2 + r2 * (-1.0 / 6.0)));
@@ -126,19 +127,21 @@ inline double exp (double x) noexcept
     return scale + scale * expSeriesBelowOne (r);
 }
 
-inline Doubles4 exp (Doubles4 x) noexcept
+// The same on two or four values at once, each exactly what one at a time gives.
+template <typename V, typename Bits = BitsOf<V>>
+inline V exp (V x) noexcept
 {
     using namespace detail;
-    const Doubles4 v = atMost (splat4 (expHighest), atLeast (splat4 (expLowest), x));   // NaN takes the lowest
-    const Doubles4 shifted = v * toTableSteps + roundingShift;
-    const Doubles4 kd = shifted - roundingShift;
-    const Doubles4 r = (v - kd * ln2StepHigh) - kd * ln2StepLow;
+    const V v = atMost (splat<V> (expHighest), atLeast (splat<V> (expLowest), x));   // NaN takes the lowest
+    const V shifted = v * toTableSteps + roundingShift;
+    const V kd = shifted - roundingShift;
+    const V r = (v - kd * ln2StepHigh) - kd * ln2StepLow;
     // The shifted sum's low bits hold k; k + 1023·64 >= 0 over the clamped range, so a logical shift
     // gives e + 1023 for 2^e.
-    const Bits4 bits = BRENN_ENGINE_COPY::bitsOf (shifted);
-    const Bits4 biased = bits - splatBits (0x4338000000000000ull - 1023 * 64);
-    const Doubles4 twoToE = BRENN_ENGINE_COPY::fromBits ((biased >> tableBits) << 52);
-    const Doubles4 scale = lookUp (tables.exp2Fraction, bits & splatBits (tableSize - 1)) * twoToE;
+    const Bits bits = BRENN_ENGINE_COPY::bitsOf (shifted);
+    const Bits biased = bits - splatBits<V> (0x4338000000000000ull - 1023 * 64);
+    const V twoToE = BRENN_ENGINE_COPY::fromBits<V> ((biased >> tableBits) << 52);
+    const V scale = lookUp<V> (tables.exp2Fraction, bits & splatBits<V> (tableSize - 1)) * twoToE;
     return scale + scale * expSeriesBelowOne (r);
 }
 
@@ -159,27 +162,28 @@ inline double log (double x) noexcept
     return e * ln2High + ((e * ln2Low + tables.logCentre[i]) + logSeriesNearOne (r));
 }
 
-inline Doubles4 log (Doubles4 x) noexcept
+template <typename V, typename Bits = BitsOf<V>>
+inline V log (V x) noexcept
 {
     using namespace detail;
-    const Bits4 b = BRENN_ENGINE_COPY::bitsOf (x);
-    const Doubles4 e = BRENN_ENGINE_COPY::fromBits ((b >> 52) | splatBits (0x4330000000000000)) - (0x1p52 + 1023.0);
-    const Bits4 slice = (((b >> (51 - tableBits)) & splatBits (2 * tableSize - 1)) + splatBits (1)) >> 1;
-    const Doubles4 m = BRENN_ENGINE_COPY::fromBits ((b & splatBits (0x000fffffffffffff)) | splatBits (0x3ff0000000000000));
+    const Bits b = BRENN_ENGINE_COPY::bitsOf (x);
+    const V e = BRENN_ENGINE_COPY::fromBits<V> ((b >> 52) | splatBits<V> (0x4330000000000000)) - (0x1p52 + 1023.0);
+    const Bits slice = (((b >> (51 - tableBits)) & splatBits<V> (2 * tableSize - 1)) + splatBits<V> (1)) >> 1;
+    const V m = BRENN_ENGINE_COPY::fromBits<V> ((b & splatBits<V> (0x000fffffffffffff)) | splatBits<V> (0x3ff0000000000000));
 
-    Doubles4 inverseCentre, logCentre;
-    lookUpPairs (tables.inverseAndLogCentre, slice, inverseCentre, logCentre);
-    const Doubles4 r = m * inverseCentre - 1.0;
+    V inverseCentre, logCentre;
+    lookUpPairs<V> (tables.inverseAndLogCentre, slice, inverseCentre, logCentre);
+    const V r = m * inverseCentre - 1.0;
     return e * ln2High + ((e * ln2Low + logCentre) + logSeriesNearOne (r));
 }
 
-// 1 - e^-x for x >= 0: a one-pole coefficient, for one value or four. Small x, as the cell's releases
+// 1 - e^-x for x >= 0: a one-pole coefficient, for one value, two or four. Small x, as the cell's releases
 // give at any usual rate, goes by its series to x^4 (relative error below x^4/120 < 2e-13 there, below
 // 1e-16 at the usual 2e-4) instead of losing digits in 1 - e^-x.
 constexpr double oneMinusExpNegBySeriesBelow = 1.0 / 512.0;
 
 template <typename Value>
-Value oneMinusExpNegBySeries (Value x) noexcept
+inline Value oneMinusExpNegBySeries (Value x) noexcept
 {
     return x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0))));
 }
@@ -189,12 +193,13 @@ inline double oneMinusExpNeg (double x) noexcept
     return x < oneMinusExpNegBySeriesBelow ? oneMinusExpNegBySeries (x) : 1.0 - exp (0.0 - x);
 }
 
-inline Doubles4 oneMinusExpNeg (Doubles4 x) noexcept
+template <typename V, typename Bits = BitsOf<V>>
+inline V oneMinusExpNeg (V x) noexcept
 {
-    const Doubles4 series = oneMinusExpNegBySeries (x);
+    const V series = oneMinusExpNegBySeries (x);
     if (allBelow (x, oneMinusExpNegBySeriesBelow))
         return series;
-    return whereGreater (splat4 (oneMinusExpNegBySeriesBelow), x, series, 1.0 - exp (0.0 - x));
+    return whereGreater (splat<V> (oneMinusExpNegBySeriesBelow), x, series, 1.0 - exp (0.0 - x));
 }
 
 } // namespace brenn::BRENN_ENGINE_COPY::fastmath

@@ -58,22 +58,25 @@ public:
         return (ofTwoToThe[exponentSlot ((int) (b >> 52))] * ofCentre[i]) * binomialSeries (r);
     }
 
-    Doubles4 operator() (Doubles4 x) const noexcept
+    // The same on two or four values at once, each exactly what one at a time gives.
+    template <typename V, typename Bits = BitsOf<V>>
+    inline V operator() (V x) const noexcept
     {
         using namespace detail;
-        const Bits4 b = BRENN_ENGINE_COPY::bitsOf (x);
-        const Bits4 slice = (((b >> (51 - tableBits)) & splatBits (2 * tableSize - 1)) + splatBits (1)) >> 1;
-        const Doubles4 m = BRENN_ENGINE_COPY::fromBits ((b & splatBits (0x000fffffffffffff)) | splatBits (0x3ff0000000000000));
-        Doubles4 inverseCentre, centrePower;
-        lookUpPairs (inverseAndOfCentre, slice, inverseCentre, centrePower);
-        const Doubles4 r = m * inverseCentre - 1.0;
+        using Mask = typename Lanes<V>::Mask;
+        const Bits b = BRENN_ENGINE_COPY::bitsOf (x);
+        const Bits slice = (((b >> (51 - tableBits)) & splatBits<V> (2 * tableSize - 1)) + splatBits<V> (1)) >> 1;
+        const V m = BRENN_ENGINE_COPY::fromBits<V> ((b & splatBits<V> (0x000fffffffffffff)) | splatBits<V> (0x3ff0000000000000));
+        V inverseCentre, centrePower;
+        lookUpPairs<V> (inverseAndOfCentre, slice, inverseCentre, centrePower);
+        const V r = m * inverseCentre - 1.0;
 
-        // exponentSlot for the four at once.
-        const Mask4 lowest = { 0, 0, 0, 0 };
-        const Mask4 highest = { 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1 };
-        const Mask4 fromLowest = (Mask4) (b >> 52) - (1023 - exponentRange);
-        const Mask4 held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
-        return (lookUp (ofTwoToThe, (Bits4) held) * centrePower) * binomialSeries (r);
+        // exponentSlot for all of them at once.
+        const Mask lowest = Mask {};
+        const Mask highest = lowest + (2 * exponentRange - 1);
+        const Mask fromLowest = (Mask) (b >> 52) - (1023 - exponentRange);
+        const Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
+        return (lookUp<V> (ofTwoToThe, (Bits) held) * centrePower) * binomialSeries (r);
     }
 
 private:
@@ -88,7 +91,7 @@ private:
     }
 
     template <typename Value>
-    Value binomialSeries (Value r) const noexcept
+    inline Value binomialSeries (Value r) const noexcept
     {
         const Value r2 = r * r;
         return (series[0] + r * series[1]) + r2 * ((series[2] + r * series[3]) + r2 * (series[4] + r * series[5]));

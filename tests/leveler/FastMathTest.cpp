@@ -13,8 +13,23 @@
 namespace
 {
     namespace fastmath = brenn::engine_under_test::fastmath;
+    using brenn::engine_under_test::Doubles2;
     using brenn::engine_under_test::Doubles4;
-    using brenn::engine_under_test::load4;
+    using brenn::engine_under_test::load;
+
+    // f on four values at once, and on two and two, against f on each alone.
+    template <typename Many, typename One>
+    void expectSameAsOneAtATime (const double (&four)[4], Many many, One one, const char* what)
+    {
+        const Doubles4 quad = many (load<Doubles4> (four));
+        const Doubles2 low = many (load<Doubles2> (four)), high = many (load<Doubles2> (four + 2));
+        const double pairs[4] { low[0], low[1], high[0], high[1] };
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ (quad[k], one (four[k])) << what << ", four at a time, x " << four[k];
+            ASSERT_EQ (pairs[k], one (four[k])) << what << ", two at a time, x " << four[k];
+        }
+    }
 
     struct Range
     {
@@ -56,13 +71,11 @@ TEST (FastMath, ExpStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
     EXPECT_TRUE (std::isfinite (fastmath::exp (1000.0)));
     EXPECT_EQ (fastmath::exp (std::nan ("")), fastmath::exp (-708.0));
 
-    // Four at a time gives exactly what one at a time gives, clamps and NaN included.
+    // Two or four at a time give exactly what one at a time gives, clamps and NaN included.
     for (double x = -800.0; x < 800.0; x += 0.0137)
     {
         const double four[] { x, -x * 0.03, std::nextafter (x * 1e-3, 0.0), x > 700.0 ? std::nan ("") : x * 1e-9 };
-        const Doubles4 quad = fastmath::exp (load4 (four));
-        for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (quad[k], fastmath::exp (four[k])) << "x " << four[k];
+        expectSameAsOneAtATime (four, [] (auto v) { return fastmath::exp (v); }, [] (double v) { return fastmath::exp (v); }, "exp");
     }
 }
 
@@ -102,13 +115,11 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
         }
     EXPECT_EQ (fastmath::log (1.0), 0.0);
 
-    // Four at a time gives exactly what one at a time gives.
+    // Two or four at a time give exactly what one at a time gives.
     for (double x = 1.0e-12; x < 1.0e12; x *= 1.0013)
     {
         const double four[] { x, std::nextafter (x, 0.0), x * 1.25, 1.0 / x };
-        const Doubles4 quad = fastmath::log (load4 (four));
-        for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (quad[k], fastmath::log (four[k])) << "x " << four[k];
+        expectSameAsOneAtATime (four, [] (auto v) { return fastmath::log (v); }, [] (double v) { return fastmath::log (v); }, "log");
     }
 }
 
@@ -150,11 +161,9 @@ TEST (FastMath, FixedPowerMatchesTheLibrarysPow)
             const double expected = std::pow (x, row.exponent);
             worst = std::max (worst, std::abs (power (x) / expected - 1.0));
 
-            // Four at a time gives exactly the same.
+            // Two or four at a time give exactly the same.
             const double four[] { x, x * 1.5, x * 0.75, x * 3.0 };
-            const Doubles4 quad = power (load4 (four));
-            for (int k = 0; k < 4; ++k)
-                ASSERT_EQ (quad[k], power (four[k])) << row.name << ", x " << four[k];
+            expectSameAsOneAtATime (four, [&] (auto v) { return power (v); }, [&] (double v) { return power (v); }, row.name);
         }
         EXPECT_LT (worst, 1.0e-14) << row.name;
     }
