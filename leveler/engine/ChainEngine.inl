@@ -10,7 +10,8 @@
 // - both channels of a frame go through the filters together, as one stereo pair;
 // - frames are taken in runs of 64, step by step: the steps that need the frame before (the detector's
 //   filters, the envelope, the cell, the output high-pass) go frame by frame, the ones that do not (the
-//   level, the gain computer, the cell's releases, its gain) go four frames at a time;
+//   level, the gain computer, the cell's releases, its gain) go as many frames at a time as one vector
+//   instruction holds in the copy;
 // - the envelope of one run and the cell of the run before it share one loop: they are two chains of
 //   frames that do not wait for each other, so the processor keeps both going at once;
 // - what the smoothed controls imply is worked out only while they still move.
@@ -38,6 +39,7 @@ namespace
 
     constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
     constexpr double nepersPerDecibel = 0.11512925464970229;     // ln 10 / 20
+
     // A buffer's values for consecutive frames of a run, as many as one vector instruction holds in this
     // copy: four where it has AVX, two otherwise. The steps that do not wait on the frame before take
     // them this many at a time.
@@ -59,7 +61,8 @@ namespace
 
         static StereoSection from (const StereoSectionState& s) noexcept
         {
-            return { load<Doubles2> (s.b0), load<Doubles2> (s.b1), load<Doubles2> (s.a1), load<Doubles2> (s.x1), load<Doubles2> (s.y1) };
+            return { load<StereoPair> (s.b0), load<StereoPair> (s.b1), load<StereoPair> (s.a1),
+                     load<StereoPair> (s.x1), load<StereoPair> (s.y1) };
         }
 
         void keepHistoryIn (StereoSectionState& s) const noexcept
@@ -76,7 +79,7 @@ namespace
             return y;
         }
 
-        void clearHistory() noexcept { x1 = y1 = splat<Doubles2> (0.0); }
+        void clearHistory() noexcept { x1 = y1 = splat<StereoPair> (0.0); }
     };
 
     struct DetectorSections
@@ -181,6 +184,14 @@ namespace
 
     inline constexpr fastmath::FixedPower depthPower { releaseDepthExponent };
 
+    // The cell's branches go in two groups, 0 to 3 and 4 and 5, as their releases fall.
+    static_assert (branchReleaseSources[0] == ReleaseSource::fixed && branchReleaseSources[1] == ReleaseSource::fixed
+                       && branchReleaseSources[2] == ReleaseSource::fastDynamic
+                       && branchReleaseSources[3] == ReleaseSource::fastDynamic
+                       && branchReleaseSources[4] == ReleaseSource::slowDynamic
+                       && branchReleaseSources[5] == ReleaseSource::slowDynamic,
+                   "the engine's cell takes branches 0 and 1 as fixed, 2 and 3 as fast, 4 and 5 as slow releases");
+
     // What changes in the cell from frame to frame, in registers through a run.
     struct CellInRun
     {
@@ -219,7 +230,7 @@ namespace
     }
 
     // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
-    // the factor 1 / (1 + (depth/9.2)^0.48). This is 1 + (depth/9.2)^0.48, for four frames' drives.
+    // the factor 1 / (1 + (depth/9.2)^0.48). This is 1 + (depth/9.2)^0.48, for a lane of frames' drives.
     FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
     {
         // Below this depth (dB) (depth/9.2)^0.48 is under 1e-140 and changes no coefficient.
@@ -370,9 +381,9 @@ namespace
         keepCell (s.cell, cell);
     }
 
-    // Step 4, four frames at a time: the detector level, the gain computer's drive and the cell's dynamic
-    // releases for that drive. A run whose length is not a multiple of four works up to three slots past
-    // its end, which the buffers always have. Several short loops rather than one long one: each frame's
+    // Step 4, a lane of frames at a time: the detector level, the gain computer's drive and the cell's
+    // dynamic releases for that drive. A run whose length is not a whole number of lanes works a few slots
+    // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
     // work is a long chain, and short loops let many frames' chains run at once.
     void driveRun (const ChainState& s, Run& r) noexcept
     {
@@ -415,7 +426,7 @@ namespace
         }
     }
 
-    // Step 5: the cell's gains, four frames at a time, then frame by frame the gain applied, the output
+    // Step 5: the cell's gains, a lane of frames at a time, then frame by frame the gain applied, the output
     // high-pass (only while peak reduction is above 3), the make-up gain and the mix.
     void cellGainsOf (Run& r) noexcept
     {
@@ -427,7 +438,7 @@ namespace
     template <bool settledActiveAndWet>
     inline StereoPair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
     {
-        const StereoPair in = load<Doubles2> (r.input[i]);
+        const StereoPair in = load<StereoPair> (r.input[i]);
         StereoPair wet = r.cellGain[i] * in;
         if (settledActiveAndWet)
             return r.makeup[i] * highPass.process (wet);   // the mix at 1 leaves the wet signal alone

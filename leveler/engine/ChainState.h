@@ -57,7 +57,8 @@ struct ControlSmoothing
 };
 
 // One run of frames on its way through the engine's steps. Each buffer holds one thing for every frame
-// of the run.
+// of the run. They start at zero, since the steps that take several frames at a time also read the
+// slots past a short run's end.
 struct Run
 {
     int length = 0;
@@ -65,24 +66,24 @@ struct Run
     bool anyActive = true;               // some frame has peak reduction above 3
     double kneeWidth = 0.0;              // the knee of the frames' gain computer, the same on every frame
 
-    double input[runLength][2];          // the input made safe, left and right
-    double peak[runLength];              // rectified detector output, channels linked
-    double inversePeak[runLength];       // 1 / peak, for the envelope's attack
-    double envelope[runLength];
-    double levelDb[runLength];
-    double drive[runLength];             // dB, 0 or negative
-    double releaseSpeedUp[runLength];    // 1 + (depth / 9.2)^0.48
-    double fastRelease[runLength];       // the cell's dynamic release coefficients
-    double slowRelease[runLength];
-    double cellGainDb[runLength];
-    double cellGain[runLength];
+    double input[runLength][2] {};       // the input made safe, left and right
+    double peak[runLength] {};           // rectified detector output, channels linked
+    double inversePeak[runLength] {};    // 1 / peak, for the envelope's attack
+    double envelope[runLength] {};
+    double levelDb[runLength] {};
+    double drive[runLength] {};          // dB, 0 or negative
+    double releaseSpeedUp[runLength] {}; // 1 + (depth / 9.2)^0.48
+    double fastRelease[runLength] {};    // the cell's dynamic release coefficients
+    double slowRelease[runLength] {};
+    double cellGainDb[runLength] {};
+    double cellGain[runLength] {};
 
     // The smoothed controls on each frame.
-    double active[runLength];            // 1 where peak reduction is above 3 of 10, else 0
-    double kneeThreshold[runLength];
-    double kneeFactor[runLength];
-    double makeup[runLength];
-    double mix[runLength];               // clamped to 0..1
+    double active[runLength] {};         // 1 where peak reduction is above 3 of 10, else 0
+    double kneeThreshold[runLength] {};
+    double kneeFactor[runLength] {};
+    double makeup[runLength] {};
+    double mix[runLength] {};            // clamped to 0..1
 };
 
 struct ChainState
@@ -93,7 +94,7 @@ struct ChainState
     StereoSectionState outputHighPass;
     bool emphasisPassesThrough = true;   // emphasis control at 1: the pair changes nothing and is skipped
 
-    EnvelopeAttackTable envelopeAttack;
+    EnvelopeAttackTable envelopeAttack {};
     double envelopeReleaseCoeff = 0.0;
     double envelope = 0.0;
 
