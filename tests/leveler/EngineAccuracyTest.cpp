@@ -365,3 +365,17 @@ TEST_P (EngineAccuracy, MonoMatchesTheModel)
         EXPECT_LT (engine.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
     }
 }
+
+// The chain runs the widest copy the processor can run, and a fresh chain starts on it.
+TEST (EngineCopies, TheChosenCopyIsTheWidestThisProcessorRuns)
+{
+    const brenn::engine::EngineCopy* widest = nullptr;
+    for (const auto& copy : brenn::engine::engineCopies())
+        if (copy.runsHere())
+            widest = &copy;
+
+    ASSERT_NE (widest, nullptr) << "some copy must run on any processor";
+    EXPECT_TRUE (brenn::engine::engineCopies().begin()->runsHere()) << "the plainest copy runs everywhere";
+    EXPECT_EQ (&brenn::engine::chosenEngineCopy(), widest) << "chosen: " << brenn::engine::chosenEngineCopy().name;
+    EXPECT_EQ (&brenn::RealtimeDSP().getEngineCopy(), widest);
+}
