@@ -27,7 +27,9 @@ namespace
 
    #if BRENN_ENGINE_COPIES_X86_64
     // x86-64-v3: AVX2, FMA and the bit-manipulation sets, on nearly every processor made since 2013.
-    // Asked of the processor and of the system, which must save the wide registers.
+    // Asked of the processor and of the system, which must save the wide registers. The level's other
+    // instructions (MOVBE, LZCNT, F16C) come with these on every such processor, and the chain's code
+    // has no use for them.
     bool hasX86_64_v3() noexcept
     {
         __builtin_cpu_init();
