@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,12 @@ namespace
                 c = '_';
         return name;
     }
+}
+
+namespace brenn::engine
+{
+    // How a failing or listed case names its copy.
+    void PrintTo (const EngineCopy* copy, std::ostream* os) { *os << copy->name; }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryCopy, EngineAccuracy, ::testing::ValuesIn (allCopies()), copyName);
