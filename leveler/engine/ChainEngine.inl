@@ -2,7 +2,8 @@
 // once per instruction set, each time in a source file of its own (engine/copies/) that names the copy's
 // namespace in BRENN_ENGINE_COPY; everything here and in the engine headers it includes lands in that
 // namespace, so a copy built for AVX2 never lends a function to the copy for any x86-64 processor.
-// RealtimeDSP picks one copy when the library loads and calls it through a plain function pointer.
+// The library picks one copy for the processor when it loads (EngineCopies.cpp), and RealtimeDSP calls
+// it through a plain function pointer.
 //
 // Where its speed comes from:
 // - exp, log and the cell's depth power come from short tables (engine/FastMath.h, FixedPower.h), the
