@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -32,14 +33,21 @@ namespace
     // The chain as the plug-in runs it: whole float channels in place, block by block, with the
     // controls handed over at the start of every block. The block size is the benchmark's argument.
     // Copying each block in from the signal is timed too; it is a memcpy of the block.
+    std::string labelFor (const brenn::RealtimeDSP& dsp)
+    {
+        return std::string ("items = stereo frames at 48 kHz, engine ") + dsp.getEngineCopy().name;
+    }
+
     template <typename ControlsForBlock>
-    void runBlocks (benchmark::State& state, ControlsForBlock controlsForBlock)
+    void runBlocks (benchmark::State& state, ControlsForBlock controlsForBlock,
+                    const brenn::engine::EngineCopy& copy = brenn::engine::chosenEngineCopy())
     {
         const int blockSize = (int) state.range (0);
         const auto signalChannels = makeBenchChannels (48000, rate);
         BenchBlocks blocks { signalChannels.frames() };
 
         brenn::RealtimeDSP dsp;
+        dsp.useEngineCopy (copy);
         dsp.prepare (rate, 2);
         std::vector<float> blockLeft ((size_t) blockSize), blockRight ((size_t) blockSize);
         float* channels[2] { blockLeft.data(), blockRight.data() };
@@ -58,7 +66,7 @@ namespace
             blocks.advance (n);
         }
         state.SetItemsProcessed (processed);
-        state.SetLabel ("items = stereo frames at 48 kHz");
+        state.SetLabel (labelFor (dsp));
     }
 
     // One frame at a time through processSample, the chain's single-frame entry.
@@ -81,7 +89,7 @@ namespace
             }
         }
         state.SetItemsProcessed (state.iterations() * frames);
-        state.SetLabel ("items = stereo frames at 48 kHz");
+        state.SetLabel (labelFor (dsp));
     }
 }
 
@@ -127,3 +135,16 @@ BENCHMARK (ChainBelowThreshold)->Arg (512);
 BENCHMARK (ChainEmphasisMovingEveryBlock)->Arg (512);
 BENCHMARK (ChainFrameByFrameDefaults);
 BENCHMARK (ChainFrameByFramePeakReduction7);
+
+// The same chain on every compiled copy of the engine this processor runs; the ones above use the copy
+// chosen for it.
+static const bool everyCopyRegistered = []
+{
+    for (const auto& copy : brenn::engine::engineCopies())
+        if (copy.runsHere())
+            benchmark::RegisterBenchmark ((std::string ("ChainPeakReduction7OnCopy/") + copy.name).c_str(),
+                                          [&copy] (benchmark::State& state)
+                                          { runBlocks (state, [] (int) { return peakReduction (0.7); }, copy); })
+                ->Arg (512);
+    return true;
+}();

@@ -1,15 +1,36 @@
-#include "leveler/FastMath.h"
-#include "leveler/FixedPower.h"
+// The engine's fast maths as a copy of the engine compiles it, here for the test's own namespace.
+#define BRENN_ENGINE_COPY engine_under_test
+#include "leveler/engine/FastMath.h"
+#include "leveler/engine/FixedPower.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 
-// The chain's exp and log are held to the C library's over every range the chain can feed them, on
+// The engine's exp and log are held to the C library's over every range the chain can feed them, on
 // a dense sweep plus the awkward points (table slice edges, powers of two, the clamps).
 namespace
 {
+    namespace fastmath = brenn::engine_under_test::fastmath;
+    using brenn::engine_under_test::Doubles2;
+    using brenn::engine_under_test::Doubles4;
+    using brenn::engine_under_test::load;
+
+    // f on four values at once, and on two and two, against f on each alone.
+    template <typename Many, typename One>
+    void expectSameAsOneAtATime (const double (&four)[4], Many many, One one, const char* what)
+    {
+        const Doubles4 quad = many (load<Doubles4> (four));
+        const Doubles2 low = many (load<Doubles2> (four)), high = many (load<Doubles2> (four + 2));
+        const double pairs[4] { low[0], low[1], high[0], high[1] };
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ (quad[k], one (four[k])) << what << ", four at a time, x " << four[k];
+            ASSERT_EQ (pairs[k], one (four[k])) << what << ", two at a time, x " << four[k];
+        }
+    }
+
     struct Range
     {
         const char* name;
@@ -39,28 +60,22 @@ TEST (FastMath, ExpStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
         sweep (range, [&] (double x)
         {
             const double expected = std::exp (x);
-            worst = std::max (worst, std::abs (brenn::fastmath::exp (x) - expected) / expected);
+            worst = std::max (worst, std::abs (fastmath::exp (x) - expected) / expected);
         });
         EXPECT_LT (worst, 4.0e-16) << range.name;
     }
 
-    EXPECT_EQ (brenn::fastmath::exp (0.0), 1.0);   // a cell at rest multiplies by exactly 1
-    EXPECT_EQ (brenn::fastmath::exp (-1000.0), brenn::fastmath::exp (-708.0));
-    EXPECT_GT (brenn::fastmath::exp (-1000.0), 0.0);
-    EXPECT_TRUE (std::isfinite (brenn::fastmath::exp (1000.0)));
-    EXPECT_EQ (brenn::fastmath::exp (std::nan ("")), brenn::fastmath::exp (-708.0));
+    EXPECT_EQ (fastmath::exp (0.0), 1.0);   // a cell at rest multiplies by exactly 1
+    EXPECT_EQ (fastmath::exp (-1000.0), fastmath::exp (-708.0));
+    EXPECT_GT (fastmath::exp (-1000.0), 0.0);
+    EXPECT_TRUE (std::isfinite (fastmath::exp (1000.0)));
+    EXPECT_EQ (fastmath::exp (std::nan ("")), fastmath::exp (-708.0));
 
-    // Two and four at a time give exactly what one at a time gives, clamps and NaN included.
+    // Two or four at a time give exactly what one at a time gives, clamps and NaN included.
     for (double x = -800.0; x < 800.0; x += 0.0137)
     {
         const double four[] { x, -x * 0.03, std::nextafter (x * 1e-3, 0.0), x > 700.0 ? std::nan ("") : x * 1e-9 };
-        double quad[4], pair[2];
-        brenn::fastmath::exp (brenn::Quad::load (four)).store (quad);
-        brenn::fastmath::exp (brenn::Pair::load (four + 2)).store (pair);
-        for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (quad[k], brenn::fastmath::exp (four[k])) << "x " << four[k];
-        for (int k = 0; k < 2; ++k)
-            ASSERT_EQ (pair[k], brenn::fastmath::exp (four[k + 2])) << "x " << four[k + 2];
+        expectSameAsOneAtATime (four, [] (auto v) { return fastmath::exp (v); }, [] (double v) { return fastmath::exp (v); }, "exp");
     }
 }
 
@@ -77,7 +92,7 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
         sweep (range, [&] (double x)
         {
             const double expected = std::log (x);
-            worst = std::max (worst, std::abs (brenn::fastmath::log (x) - expected) / std::max (1.0, std::abs (expected)));
+            worst = std::max (worst, std::abs (fastmath::log (x) - expected) / std::max (1.0, std::abs (expected)));
         });
         EXPECT_LT (worst, 4.0e-16) << range.name;   // of the result, or absolute where the result is small
     }
@@ -86,7 +101,7 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
     double worstRelative = 0.0;
     for (double x = 1.0e-300; x < 1.0e300; x *= 1.0007)
         if (std::abs (std::log (x)) >= 1.0)
-            worstRelative = std::max (worstRelative, std::abs (brenn::fastmath::log (x) / std::log (x) - 1.0));
+            worstRelative = std::max (worstRelative, std::abs (fastmath::log (x) / std::log (x) - 1.0));
     EXPECT_LT (worstRelative, 3.0e-16);
 
     // Every slice edge of the table, and the powers of two.
@@ -95,19 +110,16 @@ TEST (FastMath, LogStaysWithinAFewUnitsInTheLastPlaceOfTheLibrary)
         {
             const double x = std::ldexp (1.0 + slice / 64.0, e);
             for (double y : { x, std::nextafter (x, 0.0) })
-                ASSERT_NEAR (brenn::fastmath::log (y), std::log (y), 4.0e-16 * std::max (1.0, std::abs (std::log (y))))
+                ASSERT_NEAR (fastmath::log (y), std::log (y), 4.0e-16 * std::max (1.0, std::abs (std::log (y))))
                     << "x " << y;
         }
-    EXPECT_EQ (brenn::fastmath::log (1.0), 0.0);
+    EXPECT_EQ (fastmath::log (1.0), 0.0);
 
-    // Four at a time gives exactly what one at a time gives.
+    // Two or four at a time give exactly what one at a time gives.
     for (double x = 1.0e-12; x < 1.0e12; x *= 1.0013)
     {
         const double four[] { x, std::nextafter (x, 0.0), x * 1.25, 1.0 / x };
-        double quad[4];
-        brenn::fastmath::log (brenn::Quad::load (four)).store (quad);
-        for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (quad[k], brenn::fastmath::log (four[k])) << "x " << four[k];
+        expectSameAsOneAtATime (four, [] (auto v) { return fastmath::log (v); }, [] (double v) { return fastmath::log (v); }, "log");
     }
 }
 
@@ -120,11 +132,11 @@ TEST (FastMath, OnePoleCoefficientIsAccurateForTinyAndLargeArguments)
         sweep (range, [&] (double x)
         {
             if (x > 0.0)
-                worst = std::max (worst, std::abs (brenn::fastmath::oneMinusExpNeg (x) / -std::expm1 (-x) - 1.0));
+                worst = std::max (worst, std::abs (fastmath::oneMinusExpNeg (x) / -std::expm1 (-x) - 1.0));
         });
         EXPECT_LT (worst, 2.0e-13) << range.name;
     }
-    EXPECT_EQ (brenn::fastmath::oneMinusExpNeg (0.0), 0.0);
+    EXPECT_EQ (fastmath::oneMinusExpNeg (0.0), 0.0);
 }
 
 TEST (FastMath, FixedPowerMatchesTheLibrarysPow)
@@ -142,30 +154,22 @@ TEST (FastMath, FixedPowerMatchesTheLibrarysPow)
     };
     for (const auto& row : rows)
     {
-        const brenn::fastmath::FixedPower power { (long double) row.exponent };
+        const fastmath::FixedPower power { (long double) row.exponent };
         double worst = 0.0;
         for (double x = row.from; x < row.to; x *= 1.0001)
         {
             const double expected = std::pow (x, row.exponent);
             worst = std::max (worst, std::abs (power (x) / expected - 1.0));
 
-            // Two at a time gives exactly the same.
-            const auto pair = power (brenn::Pair::of (x, x * 1.5));
-            ASSERT_EQ (pair.first(), power (x)) << row.name << ", x " << x;
-            ASSERT_EQ (pair.second(), power (x * 1.5)) << row.name << ", x " << x;
-
-            // And four at a time.
+            // Two or four at a time give exactly the same.
             const double four[] { x, x * 1.5, x * 0.75, x * 3.0 };
-            double quad[4];
-            power (brenn::Quad::load (four)).store (quad);
-            for (int k = 0; k < 4; ++k)
-                ASSERT_EQ (quad[k], power (four[k])) << row.name << ", x " << four[k];
+            expectSameAsOneAtATime (four, [&] (auto v) { return power (v); }, [&] (double v) { return power (v); }, row.name);
         }
         EXPECT_LT (worst, 1.0e-14) << row.name;
     }
 
     // Outside the exponent range the power is that of the nearest value inside it, and still finite.
-    const brenn::fastmath::FixedPower power { 0.48L };
+    const fastmath::FixedPower power { 0.48L };
     EXPECT_TRUE (std::isfinite (power (1.0e-300)));
     EXPECT_LT (power (1.0e-300), 1.0e-36);
 }

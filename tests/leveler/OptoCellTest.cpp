@@ -1,4 +1,4 @@
-#include "leveler/OptoCellDSP.h"
+#include "leveler/model/OptoCellModel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace
 {
     struct PreparedCell : ::testing::Test
     {
-        brenn::OptoCellDSP cell;
+        brenn::OptoCellModel cell;
         void SetUp() override { cell.prepare (48000.0); }
 
         double run (double drive, int frames)
@@ -25,7 +25,7 @@ TEST_F (PreparedCell, StaysExactlyAtRestWhileTheDriveIsZero)
 {
     for (int i = 0; i < 10000; ++i)
         ASSERT_EQ (cell.process (0.0), 0.0) << "frame " << i;
-    for (int k = 0; k < brenn::OptoCellDSP::numBranches; ++k)
+    for (int k = 0; k < brenn::OptoCellModel::numBranches; ++k)
         EXPECT_EQ (cell.getBranch (k), 0.0) << "branch " << k;
 }
 
@@ -54,7 +54,7 @@ TEST_F (PreparedCell, ReproducesAHeldDriveAndRecoversBranchByBranch)
     // (500 ms) dynamic release, at full length because the drive is back at 0.
     run (0.0, 48);
     const double releaseTaus[] { 0.000113, 0.00363, 0.1419, 0.1419, 0.5, 0.5 };
-    for (int k = 0; k < brenn::OptoCellDSP::numBranches; ++k)
+    for (int k = 0; k < brenn::OptoCellModel::numBranches; ++k)
         EXPECT_NEAR (cell.getBranch (k), -10.0 * std::exp (-0.001 / releaseTaus[k]), 1.0e-6) << "branch " << k;
 }
 
@@ -89,7 +89,7 @@ TEST (OptoCell, SlowAttacksFollowTheCellsDepthWithinTheirLimits)
 
     for (const auto& row : rows)
     {
-        brenn::OptoCellDSP cell;
+        brenn::OptoCellModel cell;
         cell.prepare (48000.0);
         // Hold the drive long enough for the level to settle, then let one more update happen.
         for (int i = 0; i < 48000 * 60; ++i)

@@ -1,4 +1,6 @@
-#include "leveler/EnvelopeAttack.h"
+#include "leveler/EnvelopeAttackTable.h"
+
+#include "leveler/LevelerConstants.h"
 
 #include <cmath>
 
@@ -7,13 +9,24 @@ namespace brenn
 
 namespace
 {
-    constexpr double attackTau = 0.003;
     constexpr long double pi = 3.141592653589793238462643383279502884L;
+
+    using Table = EnvelopeAttackTable;
+
+    // ψ(y) = y + (1 - y)·k with k = 1 - e^(-(1 + r³)·attackRate) and r = 10·log10 (1/y), in long double.
+    double exactCurve (double y, double attackRate) noexcept
+    {
+        const long double r = -10.0L * std::log10 ((long double) y);
+        const long double k = -std::expm1 (-(1.0L + r * r * r) * attackRate);
+        return (double) (y + (1.0L - y) * k);
+    }
 }
 
-void EnvelopeAttack::prepare (double sampleRate) noexcept
+void prepareEnvelopeAttack (EnvelopeAttackTable& table, double sampleRate) noexcept
 {
-    attackRate = 1.0 / (attackTau * sampleRate);
+    constexpr int degree = Table::degree, slicesPerOctave = Table::slicesPerOctave, octaves = Table::octaves;
+    const double attackRate = 1.0 / (constants::envelopeAttackTau * sampleRate);
+    table.attackRate = attackRate;
 
     // Each slice's polynomial interpolates the curve at the Chebyshev points of the slice, which keeps
     // its error within a hair of the best a polynomial of that degree can do there.
@@ -27,7 +40,7 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
         for (int p = 0; p < points; ++p)
             chebyshev[j][p] = (p > 0 ? 2.0L * chebyshev[j - 1][p - 1] : 0.0L) - chebyshev[j - 2][p];
 
-    for (int index = 0; index < numSlices; ++index)
+    for (int index = 0; index < Table::numSlices; ++index)
     {
         const int octave = index / slicesPerOctave;   // 0 is the lowest
         const int slice = index % slicesPerOctave;
@@ -39,7 +52,7 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
 
         long double values[points];
         for (int k = 0; k < points; ++k)
-            values[k] = exactCurve ((double) (centre + halfWidth * std::cos (pi * (k + 0.5L) / points)));
+            values[k] = exactCurve ((double) (centre + halfWidth * std::cos (pi * (k + 0.5L) / points)), attackRate);
 
         // Chebyshev series in u = (y - centre) / halfWidth, then monomials in u, then in t = y - centre.
         long double monomial[points] {};
@@ -54,12 +67,12 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
                 monomial[p] += a * chebyshev[j][p];
         }
 
-        Slice& s = slices[index];
+        Table::Slice& s = table.slices[index];
         if (octave == octaves)
         {
             // The slice above the table serves y rounded up to exactly 1, where the envelope has
             // reached the peak: ψ(1) = 1.
-            s = Slice { { 1.0 } };
+            s = Table::Slice { { 1.0, 0.0, 0.0, 0.0 } };
             continue;
         }
         long double scale = 1.0L;
@@ -69,14 +82,6 @@ void EnvelopeAttack::prepare (double sampleRate) noexcept
             scale *= halfWidth;
         }
     }
-}
-
-// ψ(y) = y + (1 - y)·k with k = 1 - e^(-(1 + r³)·attackRate) and r = 10·log10 (1/y), in long double.
-double EnvelopeAttack::exactCurve (double y) const noexcept
-{
-    const long double r = -10.0L * std::log10 ((long double) y);
-    const long double k = -std::expm1 (-(1.0L + r * r * r) * attackRate);
-    return (double) (y + (1.0L - y) * k);
 }
 
 } // namespace brenn

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "leveler/FastMath.h"
+#include "leveler/engine/FastMath.h"
 
 #include <cstdint>
 
-namespace brenn::fastmath
+namespace brenn::BRENN_ENGINE_COPY::fastmath
 {
 
 // x^p for one fixed p, from tables made for that p at compile time, at about half the cost of
@@ -58,51 +58,26 @@ public:
         return (ofTwoToThe[exponentSlot ((int) (b >> 52))] * ofCentre[i]) * binomialSeries (r);
     }
 
-#if BRENN_PAIR_SSE2
-    Pair operator() (Pair x) const noexcept
+    // The same on two or four values at once, each exactly what one at a time gives.
+    template <typename V, typename Bits = BitsOf<V>>
+    inline V operator() (V x) const noexcept
     {
         using namespace detail;
-        const __m128i b = _mm_castpd_si128 (x.v);
-        const __m128i slice = _mm_srli_epi64 (_mm_add_epi64 (_mm_and_si128 (_mm_srli_epi64 (b, 51 - tableBits),
-                                                                             _mm_set1_epi64x (2 * tableSize - 1)),
-                                                              _mm_set1_epi64x (1)),
-                                              1);
-        const Pair m { _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (b, _mm_set1_epi64x (0x000fffffffffffff)),
-                                                       _mm_set1_epi64x (0x3ff0000000000000))) };
-        const Pair r = m * lookUp (tables.inverseCentre, slice) - 1.0;
+        using Mask = typename Lanes<V>::Mask;
+        const Bits b = BRENN_ENGINE_COPY::bitsOf (x);
+        const Bits slice = (((b >> (51 - tableBits)) & splatBits<V> (2 * tableSize - 1)) + splatBits<V> (1)) >> 1;
+        const V m = BRENN_ENGINE_COPY::fromBits<V> ((b & splatBits<V> (0x000fffffffffffff)) | splatBits<V> (0x3ff0000000000000));
+        V inverseCentre, centrePower;
+        lookUpPairs<V> (inverseAndOfCentre, slice, inverseCentre, centrePower);
+        const V r = m * inverseCentre - 1.0;
 
-        const __m128i biasedExponents = _mm_srli_epi64 (b, 52);
-        const int first = _mm_cvtsi128_si32 (biasedExponents);
-        const int second = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (biasedExponents, biasedExponents));
-        const Pair twoPart = Pair::of (ofTwoToThe[exponentSlot (first)], ofTwoToThe[exponentSlot (second)]);
-        return (twoPart * lookUp (ofCentre, slice)) * binomialSeries (r);
+        // exponentSlot for all of them at once.
+        const Mask lowest = Mask {};
+        const Mask highest = lowest + (2 * exponentRange - 1);
+        const Mask fromLowest = (Mask) (b >> 52) - (1023 - exponentRange);
+        const Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
+        return (lookUp<V> (ofTwoToThe, (Bits) held) * centrePower) * binomialSeries (r);
     }
-#else
-    Pair operator() (Pair x) const noexcept { return Pair::of ((*this) (x.first()), (*this) (x.second())); }
-#endif
-
-#if BRENN_QUAD_VECTORS
-    Quad operator() (Quad x) const noexcept
-    {
-        using namespace detail;
-        const Quad::Bits b = x.bits();
-        const Quad::Bits slice = (((b >> (51 - tableBits)) & Quad::splat (2 * tableSize - 1)) + Quad::splat (1)) >> 1;
-        const Quad m = Quad::fromBits ((b & Quad::splat (0x000fffffffffffff)) | Quad::splat (0x3ff0000000000000));
-        Quad inverseCentre, centrePower;
-        Quad::lookUpPairs (inverseAndOfCentre, slice, inverseCentre, centrePower);
-        const Quad r = m * inverseCentre - 1.0;
-
-        // exponentSlot for the four at once.
-        const Quad::Mask lowest = { 0, 0, 0, 0 };
-        const Quad::Mask highest = { 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1, 2 * exponentRange - 1 };
-        const Quad::Mask fromLowest = (Quad::Mask) (b >> 52) - (1023 - exponentRange);
-        const Quad::Mask held = fromLowest < lowest ? lowest : (fromLowest > highest ? highest : fromLowest);
-        const Quad::Bits slots = (Quad::Bits) held;
-        return (Quad::lookUp (ofTwoToThe, slots) * centrePower) * binomialSeries (r);
-    }
-#else
-    Quad operator() (Quad x) const noexcept { return Quad::of ((*this) (x.low()), (*this) (x.high())); }
-#endif
 
 private:
     static constexpr int exponentRange = 256;
@@ -116,7 +91,7 @@ private:
     }
 
     template <typename Value>
-    Value binomialSeries (Value r) const noexcept
+    inline Value binomialSeries (Value r) const noexcept
     {
         const Value r2 = r * r;
         return (series[0] + r * series[1]) + r2 * ((series[2] + r * series[3]) + r2 * (series[4] + r * series[5]));
@@ -128,4 +103,4 @@ private:
     double series[seriesTerms] {};             // the binomial coefficients of (1 + r)^p
 };
 
-} // namespace brenn::fastmath
+} // namespace brenn::BRENN_ENGINE_COPY::fastmath

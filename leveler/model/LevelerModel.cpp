@@ -1,47 +1,44 @@
-#include "ReferenceDSP.h"
+#include "leveler/model/LevelerModel.h"
 
 #include "leveler/EmphasisCurves.h"
+#include "leveler/LevelerConstants.h"
 #include "leveler/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace brenn::reference
+namespace brenn
 {
+
+using namespace constants;
 
 namespace
 {
-    constexpr double silenceFloor = 1.0e-10;
-    constexpr double envelopeRestThreshold = 1.0e-12;
-    constexpr double peakToLevel = 1.5707963267948966;
-    constexpr double levelOffsetDb = 0.665;
-    constexpr double controlActiveAbove = 0.3;
-
     double finiteOr (double value, double fallback) noexcept
     {
         return std::isfinite (value) ? value : fallback;
     }
-
-    double compressDrive (double levelDb, double p) noexcept
-    {
-        const double threshold = 58.4532 * p * p - 129.1978 * p + 28.506;
-        const double x = levelDb - threshold;
-        return -0.38818320064406475 * (x + std::sqrt (x * x + 5.54272849));
-    }
-
-    double limitDrive (double levelDb, double p) noexcept
-    {
-        const double threshold = 68.044 * p * p - 141.0137 * p + 32.6171;
-        const double x = levelDb - threshold;
-        const double slope = 0.31826 - 0.27501 * p;
-        const double factor = slope < 0.01 ? -0.495 : -0.5 * (1.0 - std::min (slope, 1.0));
-        return factor * (x + std::sqrt (x * x + 8.83694529));
-    }
 }
 
-void ReferenceDSP::prepare (double newSampleRate, int channels) noexcept
+double LevelerModel::compressDrive (double levelDb, double p) noexcept
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const double threshold = compressThresholdA * p * p + compressThresholdB * p + compressThresholdC;
+    const double x = levelDb - threshold;
+    return compressFactor * (x + std::sqrt (x * x + compressKnee));
+}
+
+double LevelerModel::limitDrive (double levelDb, double p) noexcept
+{
+    const double threshold = limitThresholdA * p * p + limitThresholdB * p + limitThresholdC;
+    const double x = levelDb - threshold;
+    const double slope = limitSlopeAt0 + limitSlopePerP * p;
+    const double factor = slope < limitSlopeFloor ? limitFactorAtFloor : -0.5 * (1.0 - std::min (slope, 1.0));
+    return factor * (x + std::sqrt (x * x + limitKnee));
+}
+
+void LevelerModel::prepare (double newSampleRate, int channels) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     numChannels = channels >= 2 ? 2 : 1;
 
     for (int ch = 0; ch < maxChannels; ++ch)
@@ -55,16 +52,16 @@ void ReferenceDSP::prepare (double newSampleRate, int channels) noexcept
 
         emphasis[ch].makePassThrough();
         emphasisReturn[ch].makePassThrough();
-        detectorLowShelf[ch].designShelf (317.0, 0.7079457843841379);
-        detectorMidShelf[ch].designShelf (2739.2, 0.9262964507772893);
-        detectorSubShelf[ch].designShelf (3.0, 2.51188643150958);
-        outputHighPass[ch].designHighPass (6.68);
+        detectorLowShelf[ch].designShelf (lowShelfHz, lowShelfGain);
+        detectorMidShelf[ch].designShelf (midShelfHz, midShelfGain);
+        detectorSubShelf[ch].designShelf (subShelfHz, subShelfGain);
+        outputHighPass[ch].designHighPass (outputHighPassHz);
     }
 
     cell.prepare (sampleRate);
 
-    envelopeReleaseCoeff = onePoleCoeff (0.0002, sampleRate);
-    smoothingCoeff = onePoleCoeff (0.02, sampleRate);
+    envelopeReleaseCoeff = onePoleCoeff (envelopeReleaseTau, sampleRate);
+    smoothingCoeff = onePoleCoeff (smoothingTau, sampleRate);
 
     envelope = 0.0;
     peakReductionSmoothed = -1.0;
@@ -74,7 +71,9 @@ void ReferenceDSP::prepare (double newSampleRate, int channels) noexcept
     cellGainDb = 0.0;
 }
 
-void ReferenceDSP::setControls (const RealtimeControls& newControls) noexcept
+// A control that arrives as NaN or infinity keeps its previous value, so it can never reach the filters
+// or the smoothers.
+void LevelerModel::setControls (const RealtimeControls& newControls) noexcept
 {
     controls.peakReduction = finiteOr (newControls.peakReduction, controls.peakReduction);
     controls.gain = finiteOr (newControls.gain, controls.gain);
@@ -91,11 +90,13 @@ void ReferenceDSP::setControls (const RealtimeControls& newControls) noexcept
     designEmphasis (h);
 }
 
-void ReferenceDSP::designEmphasis (double h) noexcept
+// The emphasis shelf lifts the lows by |depth| below its corner, the return shelf takes them back above
+// its pole, so the band between them drives the detector less than the highs. Histories survive.
+void LevelerModel::designEmphasis (double h) noexcept
 {
     const double depth = emphasisLowShelfDepthDb (h);
 
-    if (std::abs (depth) <= 1.0e-9)
+    if (std::abs (depth) <= emphasisPassThroughDepthDb)
     {
         for (int ch = 0; ch < maxChannels; ++ch)
         {
@@ -106,7 +107,7 @@ void ReferenceDSP::designEmphasis (double h) noexcept
     }
 
     const double u = decibelsToGain (depth);
-    const double corner = std::exp (0.1691 * h + 8.35044);
+    const double corner = std::exp (emphasisCornerSlope * h + emphasisCornerOffset);
     const double returnPole = emphasisReturnPoleHz (h);
     const double returnGain = decibelsToGain (-depth);
 
@@ -117,7 +118,7 @@ void ReferenceDSP::designEmphasis (double h) noexcept
     }
 }
 
-void ReferenceDSP::smoothControls() noexcept
+void LevelerModel::smoothControls() noexcept
 {
     const auto follow = [this] (double& smoothed, double target)
     {
@@ -127,14 +128,15 @@ void ReferenceDSP::smoothControls() noexcept
             smoothed = smoothed + (target - smoothed) * smoothingCoeff;
     };
 
-    const double makeupTarget = controls.gain > 0.0 ? decibelsToGain (48.8416 * controls.gain - 22.6551) : 0.0;
+    const double makeupTarget = controls.gain > 0.0 ? decibelsToGain (makeupDbSlope * controls.gain + makeupDbOffset) : 0.0;
 
     follow (peakReductionSmoothed, controls.peakReduction);
     follow (makeupSmoothed, makeupTarget);
     follow (mixSmoothed, controls.mix);
 }
 
-double ReferenceDSP::detect (const double* in) noexcept
+// Rectified detector signal, the channels linked by their maximum.
+double LevelerModel::detect (const double* in) noexcept
 {
     double peak = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
@@ -150,7 +152,8 @@ double ReferenceDSP::detect (const double* in) noexcept
     return peak;
 }
 
-void ReferenceDSP::followEnvelope (double peak) noexcept
+// The attack speeds up with the overshoot r (dB): 3 ms for a tiny one, about 0.11 ms at 6 dB.
+void LevelerModel::followEnvelope (double peak) noexcept
 {
     if (envelope <= envelopeRestThreshold)
     {
@@ -159,7 +162,7 @@ void ReferenceDSP::followEnvelope (double peak) noexcept
     else if (peak > envelope)
     {
         const double r = 10.0 * std::log10 (peak / envelope);
-        const double tau = 0.003 / (1.0 + std::pow (r, 3.0));
+        const double tau = envelopeAttackTau / (1.0 + std::pow (r, 3.0));
         envelope = envelope + (peak - envelope) * onePoleCoeff (tau, sampleRate);
     }
     else
@@ -168,7 +171,7 @@ void ReferenceDSP::followEnvelope (double peak) noexcept
     }
 }
 
-double ReferenceDSP::gainComputerDrive (double levelDb) const noexcept
+double LevelerModel::gainComputerDrive (double levelDb) const noexcept
 {
     const double p = peakReductionSmoothed;
     if (p <= controlActiveAbove)
@@ -176,7 +179,7 @@ double ReferenceDSP::gainComputerDrive (double levelDb) const noexcept
     return controls.limit ? limitDrive (levelDb, p) : compressDrive (levelDb, p);
 }
 
-void ReferenceDSP::processSample (const double* rawIn, double* out) noexcept
+void LevelerModel::processSample (const double* rawIn, double* out) noexcept
 {
     if (controls.bypassed)
     {
@@ -186,6 +189,8 @@ void ReferenceDSP::processSample (const double* rawIn, double* out) noexcept
         return;
     }
 
+    // A NaN or infinite sample is heard as silence: let into the filters, the envelope or the cell it
+    // would stay there for good.
     double in[maxChannels] {};
     for (int ch = 0; ch < numChannels; ++ch)
         in[ch] = std::isfinite (rawIn[ch]) ? rawIn[ch] : 0.0;
@@ -214,4 +219,4 @@ void ReferenceDSP::processSample (const double* rawIn, double* out) noexcept
     }
 }
 
-} // namespace brenn::reference
+} // namespace brenn

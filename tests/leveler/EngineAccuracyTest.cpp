@@ -1,19 +1,22 @@
 #include "leveler/RealtimeDSP.h"
-#include "reference/ReferenceDSP.h"
+#include "leveler/model/LevelerModel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
-// The product's chain takes shortcuts for speed (approximated exp and log, work hoisted out of the
-// frame loop, both channels at once). Here it runs side by side with the plain reference chain on the
-// same material and must give the same gain to within a millionth of a dB on every frame, the same
-// output to within -120 dBFS, and exactly the input while bypassed.
+// The engine takes shortcuts for speed (approximated exp and log, work hoisted out of the frame loop,
+// both channels at once, several frames at once). Here every compiled copy of it runs side by side with
+// the model on the same material and must give the same gain to within a millionth of a dB on every
+// frame, the same output to within -120 dBFS, and exactly the input while bypassed.
 namespace
 {
     constexpr double pi = 3.141592653589793;
@@ -137,9 +140,54 @@ namespace
         double gainDb = 0.0;
         double output = 0.0;
     };
+
+    // Each test runs once per compiled copy of the engine; a copy the processor cannot run is skipped.
+    struct EngineAccuracy : ::testing::TestWithParam<const brenn::engine::EngineCopy*>
+    {
+        const brenn::engine::EngineCopy& copy = *GetParam();
+
+        void SetUp() override
+        {
+            if (! copy.runsHere())
+                GTEST_SKIP() << "this processor cannot run the " << copy.name << " copy";
+        }
+
+        brenn::RealtimeDSP preparedEngine (double rate, int channels) const
+        {
+            brenn::RealtimeDSP dsp;
+            dsp.useEngineCopy (copy);
+            dsp.prepare (rate, channels);
+            return dsp;
+        }
+    };
+
+    std::vector<const brenn::engine::EngineCopy*> allCopies()
+    {
+        std::vector<const brenn::engine::EngineCopy*> copies;
+        for (const auto& copy : brenn::engine::engineCopies())
+            copies.push_back (&copy);
+        return copies;
+    }
+
+    std::string copyName (const ::testing::TestParamInfo<const brenn::engine::EngineCopy*>& info)
+    {
+        std::string name = info.param->name;
+        for (char& c : name)
+            if (! std::isalnum ((unsigned char) c))
+                c = '_';
+        return name;
+    }
 }
 
-TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAndRates)
+namespace brenn::engine
+{
+    // How a failing or listed case names its copy.
+    void PrintTo (const EngineCopy* copy, std::ostream* os) { *os << copy->name; }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryCopy, EngineAccuracy, ::testing::ValuesIn (allCopies()), copyName);
+
+TEST_P (EngineAccuracy, MatchesTheModelOnEveryFrameForAllMaterialSettingsAndRates)
 {
     const SignalRow signals[] {
         { "music", Material::music, 2.0 },
@@ -179,10 +227,9 @@ TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAn
 
             for (const auto& setting : settings)
             {
-                brenn::RealtimeDSP fast;
-                brenn::reference::ReferenceDSP reference;
-                fast.prepare (rate, 2);
-                reference.prepare (rate, 2);
+                brenn::RealtimeDSP engine = preparedEngine (rate, 2);
+                brenn::LevelerModel model;
+                model.prepare (rate, 2);
 
                 Worst worst;
                 int worstFrame = -1;
@@ -193,26 +240,26 @@ TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAn
                     if (i % blockSize == 0)
                     {
                         const auto c = controlsFor (setting, i / blockSize);
-                        fast.setControls (c);
-                        reference.setControls (c);
+                        engine.setControls (c);
+                        model.setControls (c);
                     }
 
                     const double in[2] { input[0][(size_t) i], input[1][(size_t) i] };
-                    double outFast[2] {}, outReference[2] {};
-                    fast.processSample (in, outFast);
-                    reference.processSample (in, outReference);
+                    double outEngine[2] {}, outModel[2] {};
+                    engine.processSample (in, outEngine);
+                    model.processSample (in, outModel);
 
-                    const double gainDifference = std::abs (fast.getCellGainDb() - reference.getCellGainDb());
-                    const double outputDifference = std::max (std::abs (outFast[0] - outReference[0]),
-                                                              std::abs (outFast[1] - outReference[1]));
+                    const double gainDifference = std::abs (engine.getCellGainDb() - model.getCellGainDb());
+                    const double outputDifference = std::max (std::abs (outEngine[0] - outModel[0]),
+                                                              std::abs (outEngine[1] - outModel[1]));
                     if (gainDifference > worst.gainDb || outputDifference > worst.output)
                         worstFrame = i;
                     worst.gainDb = std::max (worst.gainDb, gainDifference);
                     worst.output = std::max (worst.output, outputDifference);
 
                     if (controlsFor (setting, i / blockSize).bypassed)
-                        bypassExact = bypassExact && outFast[0] == in[0] && outFast[1] == in[1]
-                                      && fast.getCellGainDb() == 0.0;
+                        bypassExact = bypassExact && outEngine[0] == in[0] && outEngine[1] == in[1]
+                                      && engine.getCellGainDb() == 0.0;
                 }
 
                 const auto row = ::testing::Message() << signal.name << ", " << setting.name << ", " << rate
@@ -227,14 +274,14 @@ TEST (FastChainAccuracy, MatchesTheReferenceOnEveryFrameForAllMaterialSettingsAn
         }
     }
 
-    std::printf ("fast chain against the reference: worst gain difference %.3g dB, worst output difference %.1f dBFS\n",
-                 overall.gainDb, overall.output > 0.0 ? 20.0 * std::log10 (overall.output) : -std::numeric_limits<double>::infinity());
+    std::printf ("%s engine against the model: worst gain difference %.3g dB, worst output difference %.1f dBFS\n",
+                 copy.name, overall.gainDb, overall.output > 0.0 ? 20.0 * std::log10 (overall.output) : -std::numeric_limits<double>::infinity());
 }
 
 // The plug-in hands the chain whole blocks of float channels; processSample takes one frame of doubles.
 // Both must give the same numbers: blocks of every awkward length, across the chain's internal runs,
 // with controls moving and bypass switching between blocks.
-TEST (FastChainAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
+TEST_P (EngineAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
 {
     struct Row
     {
@@ -259,9 +306,8 @@ TEST (FastChainAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
             for (double x : makeSignal (Material::music, frames, rate, ch))
                 audio[ch].push_back ((float) x);
 
-        brenn::RealtimeDSP byBlock, byFrame;
-        byBlock.prepare (rate, row.channels);
-        byFrame.prepare (rate, row.channels);
+        brenn::RealtimeDSP byBlock = preparedEngine (rate, row.channels);
+        brenn::RealtimeDSP byFrame = preparedEngine (rate, row.channels);
 
         int start = 0, block = 0;
         while (start < frames)
@@ -296,7 +342,7 @@ TEST (FastChainAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
     }
 }
 
-TEST (FastChainAccuracy, MonoMatchesTheReference)
+TEST_P (EngineAccuracy, MonoMatchesTheModel)
 {
     constexpr double rate = 48000.0;
     const int frames = 48000;
@@ -304,26 +350,39 @@ TEST (FastChainAccuracy, MonoMatchesTheReference)
 
     for (bool limit : { false, true })
     {
-        brenn::RealtimeDSP fast;
-        brenn::reference::ReferenceDSP reference;
-        fast.prepare (rate, 1);
-        reference.prepare (rate, 1);
+        brenn::RealtimeDSP engine = preparedEngine (rate, 1);
+        brenn::LevelerModel model;
+        model.prepare (rate, 1);
         brenn::RealtimeControls c;
         c.peakReduction = 0.8;
         c.limit = limit;
         c.hfEmphasis = 0.4;
-        fast.setControls (c);
-        reference.setControls (c);
+        engine.setControls (c);
+        model.setControls (c);
 
         for (int i = 0; i < frames; ++i)
         {
             const double in[2] { input[(size_t) i], 0.0 };
-            double outFast[2] {}, outReference[2] {};
-            fast.processSample (in, outFast);
-            reference.processSample (in, outReference);
-            ASSERT_NEAR (fast.getCellGainDb(), reference.getCellGainDb(), maxGainDifferenceDb) << "frame " << i;
-            ASSERT_NEAR (outFast[0], outReference[0], maxOutputDifference) << "frame " << i;
+            double outEngine[2] {}, outModel[2] {};
+            engine.processSample (in, outEngine);
+            model.processSample (in, outModel);
+            ASSERT_NEAR (engine.getCellGainDb(), model.getCellGainDb(), maxGainDifferenceDb) << "frame " << i;
+            ASSERT_NEAR (outEngine[0], outModel[0], maxOutputDifference) << "frame " << i;
         }
-        EXPECT_LT (fast.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
+        EXPECT_LT (engine.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
     }
+}
+
+// The chain runs the widest copy the processor can run, and a fresh chain starts on it.
+TEST (EngineCopies, TheChosenCopyIsTheWidestThisProcessorRuns)
+{
+    const brenn::engine::EngineCopy* widest = nullptr;
+    for (const auto& copy : brenn::engine::engineCopies())
+        if (copy.runsHere())
+            widest = &copy;
+
+    ASSERT_NE (widest, nullptr) << "some copy must run on any processor";
+    EXPECT_TRUE (brenn::engine::engineCopies().begin()->runsHere()) << "the plainest copy runs everywhere";
+    EXPECT_EQ (&brenn::engine::chosenEngineCopy(), widest) << "chosen: " << brenn::engine::chosenEngineCopy().name;
+    EXPECT_EQ (&brenn::RealtimeDSP().getEngineCopy(), widest);
 }

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "ReferenceOptoCell.h"
 #include "leveler/FirstOrderSection.h"
 #include "leveler/RealtimeControls.h"
+#include "leveler/model/OptoCellModel.h"
 
-namespace brenn::reference
+namespace brenn
 {
 
-// The leveler written the plain way: one channel at a time, every transcendental from the standard
-// library, every control-derived value recomputed on every frame. Slow, but easy to check against the
-// maths; the product's chain is tested against it.
-class ReferenceDSP
+// The leveler as a model: the chain written the plain way, one frame and one channel at a time, every
+// transcendental from the standard library, every value that follows from the controls worked out again
+// on every frame. It is where the chain is read and checked against its maths; the engine behind
+// RealtimeDSP gives the same results much faster and is tested against this, frame by frame.
+class LevelerModel
 {
 public:
     static constexpr int maxChannels = 2;
@@ -21,7 +22,11 @@ public:
 
     double getCellGainDb() const noexcept { return cellGainDb; }
     double getEnvelope() const noexcept { return envelope; }
-    const ReferenceOptoCell& getCell() const noexcept { return cell; }
+    const OptoCellModel& getCell() const noexcept { return cell; }
+
+    // The gain computer's drive in dB (0 or negative) for a detector level in dB.
+    static double compressDrive (double levelDb, double peakReduction) noexcept;
+    static double limitDrive (double levelDb, double peakReduction) noexcept;
 
 private:
     void designEmphasis (double h) noexcept;
@@ -38,7 +43,7 @@ private:
     FirstOrderSection detectorMidShelf[maxChannels];
     FirstOrderSection detectorSubShelf[maxChannels];
     FirstOrderSection outputHighPass[maxChannels];
-    ReferenceOptoCell cell;
+    OptoCellModel cell;
     RealtimeControls controls;
     double envelopeReleaseCoeff = 0.0;
     double envelope = 0.0;
@@ -50,4 +55,4 @@ private:
     double cellGainDb = 0.0;
 };
 
-} // namespace brenn::reference
+} // namespace brenn
