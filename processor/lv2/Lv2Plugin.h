@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ParameterPorts.h"
+#include "processor/lv2/FrameworkCleanup.h"
 #include "processor/lv2/HostBypassFade.h"
 #include "processor/lv2/Lv2Variants.h"
 
@@ -52,6 +53,8 @@ namespace lv2entry
         static constexpr int defaultMaxBlock = 4096;
 
     private:
+        juce::SharedResourcePointer<FrameworkCleanup> frameworkCleanup;   // first: it goes last
+
         void readControlPorts() noexcept;
         void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
         void passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept;

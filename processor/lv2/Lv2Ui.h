@@ -53,6 +53,7 @@ namespace lv2entry
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
         bool isCardChange() const;
 
+        juce::SharedResourcePointer<FrameworkCleanup> frameworkCleanup;   // first: it goes last
         juce::ScopedJuceInitialiser_GUI gui;
         Plugin& plugin;
         HostFeatures host;

@@ -171,7 +171,7 @@ TEST_F (Lv2Host, MetersShowReductionOnlyWhileLevelingAndTheirFloorOnSilence)
         host.control ("bypass") = row.bypass;
         host.control ("enabled") = row.enabled;
 
-        for (int start = 0; start < loud.getNumSamples(); start += 512)
+        for (int start = 0; start + 512 <= loud.getNumSamples(); start += 512)
             host.run (loud, start, 512);
 
         if (row.reducing)
