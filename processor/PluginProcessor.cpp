@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/MeterChoice.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateReader.h"
@@ -186,15 +187,39 @@ juce::AudioProcessorParameter* BrimwoldAudioProcessor::getBypassParameter() cons
 
 bool BrimwoldAudioProcessor::hasEditor() const { return true; }
 
-int BrimwoldAudioProcessor::getNumPrograms() { return 1; }
-int BrimwoldAudioProcessor::getCurrentProgram() { return 0; }
-void BrimwoldAudioProcessor::setCurrentProgram (int) {}
-const juce::String BrimwoldAudioProcessor::getProgramName (int) { return {}; }
+int BrimwoldAudioProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
+int BrimwoldAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void BrimwoldAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    currentProgram = index;
+    applyParameterValues (parameters, factoryPresets()[(size_t) index].values());
+}
+
+const juce::String BrimwoldAudioProcessor::getProgramName (int index)
+{
+    return index >= 0 && index < getNumPrograms() ? juce::String (factoryPresets()[(size_t) index].name) : juce::String();
+}
+
+// Factory presets keep their names; the user's own are saved from the card.
 void BrimwoldAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+std::unique_ptr<juce::XmlElement> BrimwoldAudioProcessor::createStateXml()
+{
+    auto xml = parameters.copyState().createXml();
+    if (xml != nullptr)
+    {
+        xml->setAttribute ("version", stateVersion);
+        xml->setAttribute ("program", currentProgram);
+    }
+    return xml;
+}
 
 void BrimwoldAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    if (auto xml = createStateXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -212,6 +237,7 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
         return false;
 
     parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    currentProgram = juce::jlimit (0, getNumPrograms() - 1, xml->getIntAttribute ("program", 0));
     return true;
 }
 

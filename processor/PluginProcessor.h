@@ -43,6 +43,14 @@ public:
     // must know (the LV2 entry) calls this.
     bool restoreState (const void* data, int sizeInBytes);
 
+    // The saved state as XML, as getStateInformation wraps it: the parameters, the state's format
+    // version and the chosen program.
+    std::unique_ptr<juce::XmlElement> createStateXml();
+
+    // The version written in the root's "version" attribute. State without one is version 1; a newer
+    // one is read for the parameters this version knows.
+    static constexpr int stateVersion = 2;
+
     cardui::VuFeed& getFeed() noexcept { return feed; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
@@ -65,6 +73,10 @@ private:
     juce::AudioParameterBool* powerParam = nullptr;
     juce::AudioParameterBool* bypassParam = nullptr;
     brenn::RealtimeDSP dsp;
+
+    // The factory preset chosen last. Kept in the state, so a host that sets its program again after
+    // restoring a session does not overwrite the session's values with the preset's.
+    int currentProgram = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
 };

@@ -1,4 +1,5 @@
 #include "GoldenStates.h"
+#include "processor/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +30,13 @@ TEST (GoldenStateWriter, WritesThisBuildsStatesWhenAsked)
     changed.getStateInformation (state);
     write ("every-parameter", state);
     write ("vst3-every-parameter", goldenstates::asVst3Stream (state));
+
+    for (int i = 0; i < (int) factoryPresets().size(); ++i)
+    {
+        BrimwoldAudioProcessor chosen;
+        chosen.setCurrentProgram (i);
+        state.reset();
+        chosen.getStateInformation (state);
+        write (goldenstates::presetFileStem (factoryPresets()[(size_t) i].name), state);
+    }
 }

@@ -12,6 +12,11 @@ namespace goldenstates
     // Every parameter away from its default, in the host's parameter order.
     inline const std::vector<float> everyParameterChanged { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f };
 
+    inline juce::String presetFileStem (const juce::String& presetName)
+    {
+        return "preset-" + presetName.toLowerCase().replace (" ", "-");
+    }
+
     // What the VST3 wrapper appends to the processor's state in the stream a VST3 host keeps: its private
     // data (none, as the processor has its own bypass), the size of it and its identifier.
     inline juce::MemoryBlock asVst3Stream (const juce::MemoryBlock& state)
