@@ -1,4 +1,5 @@
 #include "HostedFormats.h"
+#include "processor/FactoryPresets.h"
 #include "support/ReferenceLeveler.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,36 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR (parameterNamed (*second, parameterNames[i])->getValue(), values[i], 1.0e-6f)
             << GetParam().name << " " << parameterNames[i];
+}
+
+// The host lists the factory presets by name and choosing one sets its values. An LV2 host lists them
+// in an order of its own; a VST3 host in the plug-in's.
+TEST_P (HostedPlugin, ListsTheFactoryPresetsAndAppliesTheChosenOne)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray expected, listed;
+    for (const auto& preset : factoryPresets())
+        expected.add (preset.name);
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        listed.add (plugin->getProgramName (i));
+    if (GetParam().speaksPorts)
+    {
+        expected.sort (true);
+        listed.sort (true);
+    }
+    EXPECT_EQ (listed, expected);
+
+    const auto squash = listed.indexOf ("Parallel Squash");
+    ASSERT_GE (squash, 0);
+    plugin->setCurrentProgram (squash);
+    runOneBlock (*plugin);
+
+    // Both formats show Mix and Comp/Limit on the parameter's own 0..1: percent / 100 and the choice.
+    const auto& preset = factoryPresets()[(size_t) findFactoryPreset ("Parallel Squash")];
+    EXPECT_NEAR (parameterNamed (*plugin, "Mix")->getValue(), preset.mix, 1.0e-6f) << GetParam().name;
+    EXPECT_NEAR (parameterNamed (*plugin, "Comp/Limit")->getValue(), preset.compLimit, 1.0e-6f) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
