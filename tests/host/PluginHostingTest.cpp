@@ -68,10 +68,11 @@ TEST_P (HostedPlugin, ShowsItsNameParametersAndBuses)
 
     EXPECT_EQ (plugin->getName(), "Orvane");
 
-    // The LV2 host shows its own bypass (the plug-in's "enabled" port) as a parameter of its own.
+    // The LV2 host shows its own bypass (the plug-in's "enabled" port) as a parameter of its own, and a
+    // VST3 host the wrapper's program change, with which it picks a factory preset.
     juce::Array<juce::AudioProcessorParameter*> params;
     for (auto* p : plugin->getParameters())
-        if (p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass")
+        if ((p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass") && p->getName (64) != "Program")
             params.add (p);
     ASSERT_EQ (params.size(), 8);
     for (int i = 0; i < 8; ++i)
