@@ -14,6 +14,17 @@ namespace
     // the type-line banner under the art window.
     const juce::Rectangle<int> headerBand { 14, 12, 412, 48 };
     const juce::Rectangle<int> typeLineBand { 50, 307, 340, 21 };
+
+    constexpr float smallestScale = 0.75f, largestScale = 2.0f;
+
+    // Rows and slots have clicks of their own; the menu belongs to the rest of the card.
+    bool isOnRowOrSlot (const juce::Component* c, const juce::Component& surface)
+    {
+        for (; c != nullptr && c != &surface; c = c->getParentComponent())
+            if (dynamic_cast<const ParamRow*> (c) != nullptr || dynamic_cast<const Slot*> (c) != nullptr)
+                return true;
+        return false;
+    }
 } // namespace
 
 CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, VuFeed* givenFeed)
@@ -30,6 +41,10 @@ CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, Vu
     getConstrainer()->setFixedAspectRatio ((double) ((float) cardWidth / (float) cardHeight));
     setResizeLimits (330, 461, 880, 1228);
     setSize (cardWidth, cardHeight);
+    setScale (surface.spec.openingScale ? surface.spec.openingScale() : 1.0f);
+    menuLook = std::make_unique<CardMenuLook> (surface.spec.theme);
+    // The sizes passed through while the window was set up are not the user's.
+    keepingScale = true;
 
     // Start the header at the current value instead of gliding up from zero.
     shownGainReduction = feed->gainReductionDb.load();
@@ -38,6 +53,8 @@ CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, Vu
 
 CardEditor::~CardEditor()
 {
+    // An open menu is drawn with this editor's look.
+    juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     surface.removeMouseListener (this);
 }
@@ -49,7 +66,65 @@ void CardEditor::paint (juce::Graphics& g)
 
 void CardEditor::resized()
 {
-    surface.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) cardWidth));
+    surface.setTransform (juce::AffineTransform::scale (getScale()));
+    if (keepingScale && surface.spec.keepScale)
+        surface.spec.keepScale (getScale());
+}
+
+float CardEditor::getScale() const noexcept
+{
+    return (float) getWidth() / (float) cardWidth;
+}
+
+void CardEditor::setScale (float scale)
+{
+    if (! std::isfinite (scale))
+        return;
+    scale = juce::jlimit (smallestScale, largestScale, scale);
+    setSize (juce::roundToInt ((float) cardWidth * scale), juce::roundToInt ((float) cardHeight * scale));
+}
+
+std::vector<MenuEntry> CardEditor::menuEntries() const
+{
+    return surface.spec.menu ? surface.spec.menu() : std::vector<MenuEntry> {};
+}
+
+void CardEditor::choose (const MenuEntry& entry)
+{
+    if (entry.cardScale > 0.0f)
+        setScale (entry.cardScale);
+    else if (entry.choose)
+        entry.choose();
+}
+
+void CardEditor::showMenu()
+{
+    auto entries = std::make_shared<std::vector<MenuEntry>> (menuEntries());
+    if (entries->empty())
+        return;
+
+    auto menu = buildCardMenu (*entries, getScale());
+    menu.setLookAndFeel (menuLook.get());
+
+    // The menu may close after the editor is gone; then its answer is dropped.
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withMinimumWidth (180),
+                        [safeThis = juce::Component::SafePointer<CardEditor> (this), entries] (int id)
+                        {
+                            if (safeThis != nullptr)
+                                if (const auto* entry = chosenEntry (*entries, id))
+                                    safeThis->choose (*entry);
+                        });
+}
+
+bool CardEditor::opensMenu (const juce::MouseEvent& e) const
+{
+    return e.mods.isPopupMenu() && ! isOnRowOrSlot (e.eventComponent, surface);
+}
+
+void CardEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (opensMenu (e))
+        showMenu();
 }
 
 void CardEditor::followPointer (const juce::MouseEvent& e)

@@ -6,6 +6,8 @@
 #include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
 
+#include <cmath>
+
 namespace
 {
     const juce::String stateType { "BrimwoldState" };
@@ -206,6 +208,12 @@ const juce::String BrimwoldAudioProcessor::getProgramName (int index)
 // Factory presets keep their names; the user's own are saved from the card.
 void BrimwoldAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+void BrimwoldAudioProcessor::setEditorScale (float scale) noexcept
+{
+    if (std::isfinite (scale))
+        editorScale.store (juce::jlimit (0.75f, 2.0f, scale));
+}
+
 std::unique_ptr<juce::XmlElement> BrimwoldAudioProcessor::createStateXml()
 {
     auto xml = parameters.copyState().createXml();
@@ -213,6 +221,7 @@ std::unique_ptr<juce::XmlElement> BrimwoldAudioProcessor::createStateXml()
     {
         xml->setAttribute ("version", stateVersion);
         xml->setAttribute ("program", currentProgram);
+        xml->setAttribute ("editorScale", (double) editorScale.load());
     }
     return xml;
 }
@@ -238,6 +247,8 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
 
     parameters.replaceState (StateReader::sanitise (*xml, parameters));
     currentProgram = juce::jlimit (0, getNumPrograms() - 1, xml->getIntAttribute ("program", 0));
+    if (xml->hasAttribute ("editorScale"))
+        setEditorScale ((float) xml->getDoubleAttribute ("editorScale", 1.0));
     return true;
 }
 

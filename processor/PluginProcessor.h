@@ -51,6 +51,11 @@ public:
     // one is read for the parameters this version knows.
     static constexpr int stateVersion = 2;
 
+    // The size the card was left at (1 is 440 by 614), kept with the state so the editor reopens at it,
+    // also in hosts that pass no display scale.
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorScale (float scale) noexcept;
+
     cardui::VuFeed& getFeed() noexcept { return feed; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
@@ -77,6 +82,7 @@ private:
     // The factory preset chosen last. Kept in the state, so a host that sets its program again after
     // restoring a session does not overwrite the session's values with the preset's.
     int currentProgram = 0;
+    std::atomic<float> editorScale { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
 };
