@@ -190,7 +190,7 @@ juce::AudioProcessorParameter* BrimwoldAudioProcessor::getBypassParameter() cons
 bool BrimwoldAudioProcessor::hasEditor() const { return true; }
 
 int BrimwoldAudioProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
-int BrimwoldAudioProcessor::getCurrentProgram() { return currentProgram; }
+int BrimwoldAudioProcessor::getCurrentProgram() { return currentProgram.load(); }
 
 void BrimwoldAudioProcessor::setCurrentProgram (int index)
 {
@@ -220,7 +220,7 @@ std::unique_ptr<juce::XmlElement> BrimwoldAudioProcessor::createStateXml()
     if (xml != nullptr)
     {
         xml->setAttribute ("version", stateVersion);
-        xml->setAttribute ("program", currentProgram);
+        xml->setAttribute ("program", currentProgram.load());
         xml->setAttribute ("editorScale", (double) editorScale.load());
     }
     return xml;

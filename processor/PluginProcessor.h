@@ -81,7 +81,7 @@ private:
 
     // The factory preset chosen last. Kept in the state, so a host that sets its program again after
     // restoring a session does not overwrite the session's values with the preset's.
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     std::atomic<float> editorScale { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)

@@ -185,6 +185,7 @@ TEST_P (HostedPlugin, ListsTheFactoryPresetsAndAppliesTheChosenOne)
         expected.add (preset.name);
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
         listed.add (plugin->getProgramName (i));
+    const auto squash = listed.indexOf ("Parallel Squash");
     if (GetParam().speaksPorts)
     {
         expected.sort (true);
@@ -192,7 +193,6 @@ TEST_P (HostedPlugin, ListsTheFactoryPresetsAndAppliesTheChosenOne)
     }
     EXPECT_EQ (listed, expected);
 
-    const auto squash = listed.indexOf ("Parallel Squash");
     ASSERT_GE (squash, 0);
     plugin->setCurrentProgram (squash);
     runOneBlock (*plugin);
