@@ -84,7 +84,7 @@ TEST_F (ProcessorTest, ChoosingAProgramSetsEachChangedParameterInOneGesture)
     juce::StringArray expected;
     for (const auto& [id, value] : factoryPresets()[(size_t) squash].values())
     {
-        if (before[id] == value)
+        if (juce::exactlyEqual (before[id], value))
             continue;   // already there: nothing to record
         const auto i = juce::String (indexOf (processor, id));
         expected.addArray ({ "begin " + i, "set " + i + " " + juce::String (value), "end " + i });
