@@ -161,3 +161,22 @@ TEST_F (LevelerMenuTest, RightClickOnTheCardOutsideRowsAndSlotsOpensTheMenu)
     EXPECT_FALSE (opens (*surface.slots[0], { 40.0f, 10.0f }, right)) << "a slot";
     EXPECT_FALSE (opens (surface, { 220.0f, 30.0f }, juce::ModifierKeys::leftButtonModifier)) << "a left click";
 }
+
+TEST_F (LevelerMenuTest, OverwriteAndDeleteActOnTheNamedPreset)
+{
+    UserPresets store;
+    ASSERT_TRUE (store.save ("Keep", *processor.createStateXml()).wasOk());
+    ASSERT_TRUE (store.save ("Drop", *processor.createStateXml()).wasOk());
+
+    auto& card = open();
+    set (ParameterIDs::peakReduction, 0.8f);
+    card.choose (entryNamed (entryNamed (card.menuEntries(), "Overwrite").children, "Keep"));
+    const auto kept = PresetFile::read (store.fileOf ("Keep"), processor.getParameterTree());
+    ASSERT_TRUE (kept.ok()) << kept.error;
+    EXPECT_EQ (kept.values[0], std::make_pair (ParameterIDs::peakReduction, 0.8f));
+
+    card.choose (entryNamed (entryNamed (card.menuEntries(), "Delete").children, "Drop"));
+    EXPECT_FALSE (store.fileOf ("Drop").exists());
+    EXPECT_TRUE (store.fileOf ("Keep").exists());
+    EXPECT_EQ (entryNamed (card.menuEntries(), "Delete").children.size(), 1u);
+}
