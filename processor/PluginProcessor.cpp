@@ -198,6 +198,8 @@ void BrimwoldAudioProcessor::setCurrentProgram (int index)
         return;
     currentProgram = index;
     applyParameterValues (parameters, factoryPresets()[(size_t) index].values());
+    // Hosts show the chosen program's name; this tells them to look again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 const juce::String BrimwoldAudioProcessor::getProgramName (int index)
