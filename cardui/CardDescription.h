@@ -93,11 +93,16 @@ struct MenuEntry
     juce::String text;
     bool ticked = false;
     bool enabled = true;
-    std::function<void()> choose;
+    // What picking it does; a failure is told to the user in the card's look.
+    std::function<juce::Result()> choose;
     std::vector<MenuEntry> children;
     // Above 0: picking it sets the card to this size (1 is 440 by 614), and it is ticked while the card
     // is at that size. The kit does the resizing, so the product only names the sizes it offers.
     float cardScale = 0.0f;
+    // Set: picking it first asks for a name in the card's look, starting from suggestedName, and hands
+    // the name on; a failure is told the same way.
+    std::function<juce::Result (const juce::String&)> named;
+    juce::String suggestedName;
 };
 
 // Everything a product says about its card. It is moved from the product into the editor and on into

@@ -53,8 +53,9 @@ CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, Vu
 
 CardEditor::~CardEditor()
 {
-    // An open menu is drawn with this editor's look.
+    // An open menu or window is drawn with this editor's look.
     juce::PopupMenu::dismissAllActiveMenus();
+    window.reset();
     stopTimer();
     surface.removeMouseListener (this);
 }
@@ -93,8 +94,57 @@ void CardEditor::choose (const MenuEntry& entry)
 {
     if (entry.cardScale > 0.0f)
         setScale (entry.cardScale);
+    else if (entry.named)
+        askForName (entry);
     else if (entry.choose)
-        entry.choose();
+        if (const auto result = entry.choose(); result.failed())
+            tell (entry.text, result.getErrorMessage());
+}
+
+void CardEditor::openWindow (std::unique_ptr<juce::AlertWindow> newWindow, std::function<void (int)> then)
+{
+    window = std::move (newWindow);
+    window->setLookAndFeel (menuLook.get());
+    // The window answers after the editor may be gone; then nothing is done.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<CardEditor> (this), then] (int result)
+                                                                        {
+                                                                            if (safeThis == nullptr)
+                                                                                return;
+                                                                            if (then)
+                                                                                then (result);
+                                                                            if (safeThis != nullptr && safeThis->window != nullptr
+                                                                                && ! safeThis->window->isCurrentlyModal())
+                                                                                safeThis->window.reset();
+                                                                        }));
+}
+
+void CardEditor::tell (const juce::String& title, const juce::String& message)
+{
+    auto w = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon, this);
+    w->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+    openWindow (std::move (w), {});
+}
+
+void CardEditor::askForName (const MenuEntry& entry)
+{
+    auto w = std::make_unique<juce::AlertWindow> (entry.text, "Name:", juce::MessageBoxIconType::NoIcon, this);
+    w->addTextEditor ("name", entry.suggestedName);
+    w->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    w->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    const auto title = entry.text;
+    const auto named = entry.named;
+    auto* asking = w.get();
+    openWindow (std::move (w), [this, asking, title, named] (int result)
+                {
+                    if (result != 1)
+                        return;
+                    const auto name = asking->getTextEditorContents ("name");
+                    if (const auto outcome = named (name); outcome.failed())
+                        tell (title, outcome.getErrorMessage());
+                });
+    // Typing goes straight to the name.
+    if (auto* field = window->getTextEditor ("name"))
+        field->grabKeyboardFocus();
 }
 
 void CardEditor::showMenu()

@@ -40,6 +40,8 @@ public:
     void showMenu();
     bool opensMenu (const juce::MouseEvent& e) const;
     void choose (const MenuEntry& entry);
+    // Says something to the user in a small window drawn like the card's menu.
+    void tell (const juce::String& title, const juce::String& message);
 
     // 1 is the card's own 440 by 614.
     float getScale() const noexcept;
@@ -50,7 +52,11 @@ private:
     void followPointer (const juce::MouseEvent& e);
 
     VuFeed ownFeed;
+    void askForName (const MenuEntry& entry);
+    void openWindow (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> then);
+
     std::unique_ptr<CardMenuLook> menuLook;
+    std::unique_ptr<juce::AlertWindow> window;   // a name prompt or a message; at most one at a time
     bool keepingScale = false;
     VuFeed* feed = nullptr;
     CardSurface surface;

@@ -9,7 +9,7 @@ namespace
 
     MenuEntry heading (const juce::String& text) { return { MenuEntry::Kind::heading, text }; }
     MenuEntry separator() { return { MenuEntry::Kind::separator }; }
-    MenuEntry action (const juce::String& text, std::function<void()> choose, bool ticked = false)
+    MenuEntry action (const juce::String& text, std::function<juce::Result()> choose, bool ticked = false)
     {
         return { MenuEntry::Kind::action, text, ticked, true, std::move (choose) };
     }
@@ -17,36 +17,19 @@ namespace
     {
         return { MenuEntry::Kind::submenu, text, false, ! children.empty(), {}, std::move (children) };
     }
-
-    void tell (const juce::String& title, const juce::String& message)
+    MenuEntry askingForName (const juce::String& text, const juce::String& suggestion,
+                             std::function<juce::Result (const juce::String&)> named)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton ("OK"),
-                                      nullptr);
+        MenuEntry entry { MenuEntry::Kind::action, text };
+        entry.named = std::move (named);
+        entry.suggestedName = suggestion;
+        return entry;
     }
-
-    // Asks for a name and hands it on when the user confirms; cancelling does nothing.
-    void askForName (const juce::String& title, const juce::String& initial, std::function<void (const juce::String&)> then)
+    MenuEntry greyed (const juce::String& text)
     {
-        auto* window = new juce::AlertWindow (title, "Name:", juce::MessageBoxIconType::NoIcon);
-        window->addTextEditor ("name", initial);
-        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, then] (int result)
-                                                                            {
-                                                                                if (result == 1)
-                                                                                    then (window->getTextEditorContents ("name"));
-                                                                            }),
-                                 true);
-    }
-
-    void report (const juce::Result& result, const juce::String& what)
-    {
-        if (result.failed())
-            tell (what, result.getErrorMessage());
+        MenuEntry entry { MenuEntry::Kind::action, text };
+        entry.enabled = false;
+        return entry;
     }
 }
 
@@ -66,7 +49,11 @@ std::vector<cardui::MenuEntry> levelerMenu (BrimwoldAudioProcessor& processor, c
 
     menu.push_back (heading ("Factory presets"));
     for (int i = 0; i < processor.getNumPrograms(); ++i)
-        menu.push_back (action (processor.getProgramName (i), [p, i] { p->setCurrentProgram (i); },
+        menu.push_back (action (processor.getProgramName (i), [p, i]
+                                {
+                                    p->setCurrentProgram (i);
+                                    return juce::Result::ok();
+                                },
                                 processor.getCurrentProgram() == i));
 
     menu.push_back (heading ("Your presets"));
@@ -74,47 +61,30 @@ std::vector<cardui::MenuEntry> levelerMenu (BrimwoldAudioProcessor& processor, c
     std::vector<MenuEntry> overwrite, rename, remove;
     for (const auto& entry : saved)
     {
-        if (entry.error.isNotEmpty())
-        {
-            // Said where the user looks for it; the file stays as it is for them to mend or remove.
-            auto line = action (entry.name + ": " + entry.error.fromLastOccurrenceOf (": ", false, false), {});
-            line.enabled = false;
-            menu.push_back (line);
-        }
-        else
-        {
-            const auto file = entry.file;
-            menu.push_back (action (entry.name, [p, file] { report (loadUserPreset (*p, file), "Cannot load the preset"); }));
-        }
+        // A file that cannot be loaded says why where the user looks for it, and stays for them to mend
+        // or delete.
+        const auto file = entry.file;
+        menu.push_back (entry.error.isNotEmpty()
+                            ? greyed (entry.name + ": " + entry.error.fromLastOccurrenceOf (": ", false, false))
+                            : action (entry.name, [p, file] { return loadUserPreset (*p, file); }));
 
         const auto name = entry.name;
-        overwrite.push_back (action (name, [p, store, name]
-                                     { report (store.save (name, *p->createStateXml()), "Cannot save the preset"); }));
-        rename.push_back (action (name, [store, name]
-                                  {
-                                      askForName ("Rename " + name, name, [store, name] (const juce::String& newName)
-                                                  { report (store.rename (name, newName), "Cannot rename the preset"); });
-                                  }));
-        remove.push_back (action (name, [store, name] { report (store.remove (name), "Cannot delete the preset"); }));
+        overwrite.push_back (action (name, [p, store, name] { return store.save (name, *p->createStateXml()); }));
+        rename.push_back (askingForName ("Rename " + name, name, [store, name] (const juce::String& newName)
+                                         { return store.rename (name, newName); }));
+        remove.push_back (action (name, [store, name] { return store.remove (name); }));
     }
     if (saved.empty())
-    {
-        auto none = action ("None saved yet", {});
-        none.enabled = false;
-        menu.push_back (none);
-    }
+        menu.push_back (greyed ("None saved yet"));
 
     menu.push_back (separator());
-    menu.push_back (action ("Save as new preset...", [p, store]
-                            {
-                                askForName ("Save preset", {}, [p, store] (const juce::String& name)
-                                            {
-                                                if (store.fileOf (name).exists() && UserPresets::checkName (name).wasOk())
-                                                    return tell ("Cannot save the preset", "There is already a preset called "
-                                                                                               + name + ": overwrite it from the menu.");
-                                                report (store.save (name, *p->createStateXml()), "Cannot save the preset");
-                                            });
-                            }));
+    menu.push_back (askingForName ("Save as new preset...", {}, [p, store] (const juce::String& name)
+                                   {
+                                       if (UserPresets::checkName (name).wasOk() && store.fileOf (name).exists())
+                                           return juce::Result::fail ("There is already a preset called " + name
+                                                                      + ": overwrite it from the menu, or choose another name.");
+                                       return store.save (name, *p->createStateXml());
+                                   }));
     menu.push_back (submenu ("Overwrite", std::move (overwrite)));
     menu.push_back (submenu ("Rename", std::move (rename)));
     menu.push_back (submenu ("Delete", std::move (remove)));

@@ -7,7 +7,8 @@ class BrimwoldAudioProcessor;
 
 // What the card's menu offers: the factory presets, the user's own presets and how to save, overwrite,
 // rename and delete them, and the card's sizes. The kit draws it; choosing a preset sets each changed
-// parameter in a gesture of its own. Whatever goes wrong is said in a message and changes nothing.
+// parameter in a gesture of its own. Whatever goes wrong comes back as a failure for the card to say, and
+// changes nothing.
 std::vector<cardui::MenuEntry> levelerMenu (BrimwoldAudioProcessor& processor, const UserPresets& store);
 
 // Loads a user's preset into the processor; the reason when it could not.

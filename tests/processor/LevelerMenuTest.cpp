@@ -180,3 +180,20 @@ TEST_F (LevelerMenuTest, OverwriteAndDeleteActOnTheNamedPreset)
     EXPECT_TRUE (store.fileOf ("Keep").exists());
     EXPECT_EQ (entryNamed (card.menuEntries(), "Delete").children.size(), 1u);
 }
+
+// The card asks for the name; what it hands on is checked, and a failure comes back to be said.
+TEST_F (LevelerMenuTest, SaveAndRenameTakeTheNameTheCardAskedFor)
+{
+    auto& card = open();
+    const auto saveAs = entryNamed (card.menuEntries(), "Save as new preset...");
+    ASSERT_TRUE (saveAs.named);
+    EXPECT_TRUE (saveAs.named ("../Night Bass").wasOk());
+    EXPECT_TRUE (saveAs.named ("../Night Bass").getErrorMessage().contains ("already a preset called ../Night Bass"));
+    EXPECT_TRUE (saveAs.named ("").failed());
+
+    const auto rename = entryNamed (entryNamed (card.menuEntries(), "Rename").children, "Rename ../Night Bass");
+    EXPECT_EQ (rename.suggestedName, "../Night Bass");
+    EXPECT_TRUE (rename.named ("Day Bass").wasOk());
+    EXPECT_TRUE (rename.named ("Day Bass").failed()) << "its old name is gone";
+    EXPECT_EQ (linesOf (entryNamed (card.menuEntries(), "Delete").children), juce::StringArray ({ "Day Bass" }));
+}
