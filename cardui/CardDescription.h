@@ -77,6 +77,34 @@ struct SlotSpec
     bool neverLit = false;   // for choices that are modes rather than on and off: the pill never lights
 };
 
+// One line of the menu a right-click on the card opens. The product says what is there; the kit draws
+// it in the card's lettering and colours and calls choose when it is picked.
+struct MenuEntry
+{
+    enum class Kind
+    {
+        action,      // a line to pick
+        heading,     // a title over the lines below it
+        separator,   // a rule between groups
+        submenu      // a line that opens children
+    };
+
+    Kind kind = Kind::action;
+    juce::String text;
+    bool ticked = false;
+    bool enabled = true;
+    // What picking it does; a failure is told to the user in the card's look.
+    std::function<juce::Result()> choose;
+    std::vector<MenuEntry> children;
+    // Above 0: picking it sets the card to this size (1 is 440 by 614), and it is ticked while the card
+    // is at that size. The kit does the resizing, so the product only names the sizes it offers.
+    float cardScale = 0.0f;
+    // Set: picking it first asks for a name in the card's look, starting from suggestedName, and hands
+    // the name on; a failure is told the same way.
+    std::function<juce::Result (const juce::String&)> named;
+    juce::String suggestedName;
+};
+
 // Everything a product says about its card. It is moved from the product into the editor and on into
 // the card surface, which keeps it for the card's whole life; nobody copies it.
 struct CardSpec
@@ -95,6 +123,12 @@ struct CardSpec
     std::vector<SlotSpec> slots;
     std::function<std::unique_ptr<juce::Component>()> makeArt;
     std::function<std::pair<juce::String, juce::String>()> headline;
+    // The entries of the card's menu, asked for each time it opens; empty: a right-click does nothing.
+    std::function<std::vector<MenuEntry>()> menu;
+    // The size the card opens at (1 is 440 by 614), and where to keep a size the user chose, so the
+    // card reopens at it. Empty: it opens at 1 and keeps nothing.
+    std::function<float()> openingScale;
+    std::function<void (float)> keepScale;
 };
 
 } // namespace cardui

@@ -78,7 +78,12 @@ float ParameterPort::toPort (float normalised) const noexcept
 
 float ParameterPort::defaultPortValue() const noexcept
 {
-    const float estimate = toPort (normalisedDefault);
+    return exactPortValue (normalisedDefault);
+}
+
+float ParameterPort::exactPortValue (float normalised) const noexcept
+{
+    const float estimate = toPort (normalised);
     if (kind != Kind::continuous)
         return estimate;
 
@@ -86,9 +91,9 @@ float ParameterPort::defaultPortValue() const noexcept
     float below = estimate, above = estimate;
     for (int step = 0; step < 64; ++step)
     {
-        if (juce::exactlyEqual (toNormalised (above), normalisedDefault))
+        if (juce::exactlyEqual (toNormalised (above), normalised))
             return above;
-        if (juce::exactlyEqual (toNormalised (below), normalisedDefault))
+        if (juce::exactlyEqual (toNormalised (below), normalised))
             return below;
         above = std::nextafter (above, maximum);
         below = std::nextafter (below, minimum);

@@ -34,6 +34,9 @@ struct ParameterPort
     // The port value that maps back to the parameter's default exactly, which the nearest decimal of
     // default × range does not always do in single precision (3.6 / 10 is not 0.36f).
     float defaultPortValue() const noexcept;
+
+    // The port value nearest toPort (normalised) that maps back to exactly that normalised value.
+    float exactPortValue (float normalised) const noexcept;
 };
 
 // The ports of a processor's parameters, in the host's parameter order.

@@ -1,9 +1,12 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/MeterChoice.h"
 #include "processor/ParameterIDs.h"
 #include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
+
+#include <cmath>
 
 namespace
 {
@@ -188,15 +191,48 @@ juce::AudioProcessorParameter* BrimwoldAudioProcessor::getBypassParameter() cons
 
 bool BrimwoldAudioProcessor::hasEditor() const { return true; }
 
-int BrimwoldAudioProcessor::getNumPrograms() { return 1; }
-int BrimwoldAudioProcessor::getCurrentProgram() { return 0; }
-void BrimwoldAudioProcessor::setCurrentProgram (int) {}
-const juce::String BrimwoldAudioProcessor::getProgramName (int) { return {}; }
+int BrimwoldAudioProcessor::getNumPrograms() { return (int) factoryPresets().size(); }
+int BrimwoldAudioProcessor::getCurrentProgram() { return currentProgram.load(); }
+
+void BrimwoldAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    currentProgram = index;
+    applyParameterValues (parameters, factoryPresets()[(size_t) index].values());
+    // Hosts show the chosen program's name; this tells them to look again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+const juce::String BrimwoldAudioProcessor::getProgramName (int index)
+{
+    return index >= 0 && index < getNumPrograms() ? juce::String (factoryPresets()[(size_t) index].name) : juce::String();
+}
+
+// Factory presets keep their names; the user's own are saved from the card.
 void BrimwoldAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void BrimwoldAudioProcessor::setEditorScale (float scale) noexcept
+{
+    if (std::isfinite (scale))
+        editorScale.store (juce::jlimit (0.75f, 2.0f, scale));
+}
+
+std::unique_ptr<juce::XmlElement> BrimwoldAudioProcessor::createStateXml()
+{
+    auto xml = parameters.copyState().createXml();
+    if (xml != nullptr)
+    {
+        xml->setAttribute ("version", stateVersion);
+        xml->setAttribute ("program", currentProgram.load());
+        xml->setAttribute ("editorScale", (double) editorScale.load());
+    }
+    return xml;
+}
 
 void BrimwoldAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    if (auto xml = createStateXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -214,6 +250,9 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
         return false;
 
     parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    currentProgram = juce::jlimit (0, getNumPrograms() - 1, xml->getIntAttribute ("program", 0));
+    if (xml->hasAttribute ("editorScale"))
+        setEditorScale ((float) xml->getDoubleAttribute ("editorScale", 1.0));
     return true;
 }
 

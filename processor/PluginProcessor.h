@@ -43,6 +43,19 @@ public:
     // must know (the LV2 entry) calls this.
     bool restoreState (const void* data, int sizeInBytes);
 
+    // The saved state as XML, as getStateInformation wraps it: the parameters, the state's format
+    // version and the chosen program.
+    std::unique_ptr<juce::XmlElement> createStateXml();
+
+    // The version written in the root's "version" attribute. State without one is version 1; a newer
+    // one is read for the parameters this version knows.
+    static constexpr int stateVersion = 2;
+
+    // The size the card was left at (1 is 440 by 614), kept with the state so the editor reopens at it,
+    // also in hosts that pass no display scale.
+    float getEditorScale() const noexcept { return editorScale.load(); }
+    void setEditorScale (float scale) noexcept;
+
     cardui::VuFeed& getFeed() noexcept { return feed; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
@@ -65,6 +78,11 @@ private:
     juce::AudioParameterBool* powerParam = nullptr;
     juce::AudioParameterBool* bypassParam = nullptr;
     brenn::RealtimeDSP dsp;
+
+    // The factory preset chosen last. Kept in the state, so a host that sets its program again after
+    // restoring a session does not overwrite the session's values with the preset's.
+    std::atomic<int> currentProgram { 0 };
+    std::atomic<float> editorScale { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
 };

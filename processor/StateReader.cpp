@@ -132,11 +132,15 @@ std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)
         return {};
 
     // A copy ends in a zero, so the framework's UTF-8 decoding can never read past the host's block.
-    std::string text (bytes + 8, (size_t) declared);
+    return parseUntrusted (std::string (bytes + 8, (size_t) declared));
+}
+
+std::unique_ptr<juce::XmlElement> parseUntrusted (std::string text)
+{
     while (! text.empty() && text.back() == '\0')
         text.pop_back();
 
-    if (text.empty() || ! isStrictUtf8 (text) || text.find ('\0') != std::string::npos)
+    if (text.size() > (size_t) maxXmlBytes || text.empty() || ! isStrictUtf8 (text) || text.find ('\0') != std::string::npos)
         return {};
 
     if (containsIgnoringCase (text, "<!DOCTYPE") || containsIgnoringCase (text, "<!ENTITY") || nestsDeeperThan (text, maxNesting))

@@ -19,6 +19,10 @@ namespace StateReader
     // elements nested deeper than maxNesting.
     std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
+    // The same checks on XML text read from elsewhere (a preset file): nothing when it is longer than
+    // maxXmlBytes, not strict UTF-8, holds a document type declaration or nests deeper than maxNesting.
+    std::unique_ptr<juce::XmlElement> parseUntrusted (std::string text);
+
     // The tree to restore: one child per parameter, in the order of the current state. A parameter
     // gets its saved value when the first child with its id has a finite number, clamped into its range
     // and snapped to its steps; a parameter that is missing or whose value is unreadable or not finite

@@ -1,5 +1,6 @@
 #include "processor/lv2/Lv2Turtle.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/ParameterPorts.h"
 #include "processor/PluginProcessor.h"
 #include "processor/lv2/Lv2Variants.h"
@@ -18,6 +19,7 @@ namespace
                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                 "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                  "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -173,6 +175,48 @@ namespace
         return os.str();
     }
 
+    // A stable address for each factory preset, from its name: "Even Bass" is <...:preset:even-bass>.
+    std::string presetUri (const FactoryPreset& preset)
+    {
+        auto slug = juce::String (preset.name).toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789 ");
+        return std::string (pluginUri) + ":preset:" + slug.trim().replace (" ", "-").toStdString();
+    }
+
+    std::string appliesToEveryVariant()
+    {
+        std::string text = "lv2:appliesTo ";
+        for (size_t i = 0; i < std::size (variants); ++i)
+            text += std::string (i == 0 ? "" : " , ") + "<" + variants[i].uri + ">";
+        return text;
+    }
+
+    // Hosts list these by their labels; the port values go through the same mapping as the ports
+    // themselves, so applying one lands on exactly the preset's parameter values.
+    std::string presetDescriptions (const std::vector<ParameterPort>& ports)
+    {
+        std::ostringstream os;
+        for (const auto& preset : factoryPresets())
+        {
+            os << "<" << presetUri (preset) << ">\n"
+               << "\ta pset:Preset ;\n"
+               << "\t" << appliesToEveryVariant() << " ;\n"
+               << "\trdfs:label " << quoted (preset.name) << " ;\n"
+               << "\trdfs:comment " << quoted (preset.purpose) << " ;\n"
+               << "\tlv2:port ";
+            bool first = true;
+            for (const auto& [id, value] : preset.values())
+                for (const auto& port : ports)
+                    if (port.symbol == id)
+                    {
+                        os << (first ? "" : " , ") << "[\n\t\tlv2:symbol " << quoted (id)
+                           << " ;\n\t\tpset:value " << number (port.exactPortValue (value)) << "\n\t]";
+                        first = false;
+                    }
+            os << " .\n\n";
+        }
+        return os.str();
+    }
+
     std::string uiDescription()
     {
         std::ostringstream os;
@@ -200,6 +244,7 @@ juce::Result writeTurtle (const juce::File& bundle, const juce::String& binaryNa
 
     std::ostringstream manifest;
     manifest << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+             << "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
              << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
              << "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
     for (auto& variant : variants)
@@ -207,6 +252,9 @@ juce::Result writeTurtle (const juce::File& bundle, const juce::String& binaryNa
                  << "> ;\n\trdfs:seeAlso <orvane.ttl> .\n\n";
     manifest << "<" << uiUri << ">\n\ta ui:X11UI ;\n\tlv2:binary <" << binaryName
              << "> ;\n\trdfs:seeAlso <orvane.ttl> .\n";
+    for (const auto& preset : factoryPresets())
+        manifest << "\n<" << presetUri (preset) << ">\n\ta pset:Preset ;\n\t" << appliesToEveryVariant()
+                 << " ;\n\trdfs:seeAlso <orvane.ttl> .\n";
 
     std::ostringstream plugins;
     plugins << prefixes << projectDescription();
@@ -214,6 +262,10 @@ juce::Result writeTurtle (const juce::File& bundle, const juce::String& binaryNa
     {
         BrimwoldAudioProcessor processor;
         plugins << pluginDescription (variant, parameterPortsOf (processor));
+    }
+    {
+        BrimwoldAudioProcessor processor;
+        plugins << presetDescriptions (parameterPortsOf (processor));
     }
     plugins << uiDescription();
 

@@ -1,5 +1,6 @@
 #include "formats/Lv2TestHost.h"
 
+#include "processor/FactoryPresets.h"
 #include "processor/lv2/Lv2Variants.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 // The built bundle's metadata as a strict host reads it: files that parse without a single error, a
 // control port per parameter in the processor's own names, ranges, defaults and choices, the host's
-// ports all optional to connect, nothing required of the host, and no preset.
+// ports all optional to connect, nothing required of the host, and the factory presets by name.
 namespace
 {
 // Owns lilv's nodes for the length of one test.
@@ -344,28 +345,65 @@ TEST_F (Lv2Metadata, RequiresNothingOfTheHostAndOffersWhatItDeclares)
     }
 }
 
-// Hosts list a preset without a name as an empty line; the card has no programs to offer, so the bundle
-// declares no preset at all.
-TEST_F (Lv2Metadata, OffersNoPresetAtAll)
+// Hosts list presets by their labels, so each factory preset is there under its name, for both variants,
+// with a value for each parameter a preset sets, in the port's own numbers that map back to exactly the
+// preset's value; the session's own meter, power and bypass ports are left out.
+TEST_F (Lv2Metadata, OffersEachFactoryPresetByNameWithItsPortValues)
 {
-    // The same question about plug-ins finds both variants: the bundle's data has been read.
-    auto* plugins =
-        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_CORE__Plugin));
-    EXPECT_EQ (lilv_nodes_size (plugins), std::size (lv2entry::variants));
-    lilv_nodes_free (plugins);
-
-    auto* presets =
-        lilv_world_find_nodes (bundle->get(), nullptr, nodes.uri (LILV_NS_RDF "type"), nodes.uri (LV2_PRESETS__Preset));
-    EXPECT_EQ (strings (presets), std::vector<std::string> {});
-    lilv_nodes_free (presets);
+    std::map<std::string, const FactoryPreset*> expected;
+    for (const auto& preset : factoryPresets())
+        expected[preset.name] = &preset;
 
     for (const auto& variant : lv2entry::variants)
-        if (const auto* plugin = pluginFor (variant))
+    {
+        const auto* plugin = pluginFor (variant);
+        if (plugin == nullptr)
+            continue;
+
+        auto* related = lilv_plugin_get_related (plugin, nodes.uri (LV2_PRESETS__Preset));
+        std::map<std::string, const FactoryPreset*> found;
+        LILV_FOREACH (nodes, i, related)
         {
-            auto* related = lilv_plugin_get_related (plugin, nodes.uri (LV2_PRESETS__Preset));
-            EXPECT_EQ (strings (related), std::vector<std::string> {}) << variant.uri;
-            lilv_nodes_free (related);
+            const auto* preset = lilv_nodes_get (related, i);
+            lilv_world_load_resource (bundle->get(), preset);
+            auto* label = lilv_world_get (bundle->get(), preset, nodes.uri (LILV_NS_RDFS "label"), nullptr);
+            ASSERT_NE (label, nullptr) << lilv_node_as_string (preset) << " has no label";
+            const std::string name = lilv_node_as_string (label);
+            lilv_node_free (label);
+
+            const auto known = expected.find (name);
+            ASSERT_NE (known, expected.end()) << "a preset the table does not have: " << name;
+            found[name] = known->second;
+
+            std::map<std::string, float> portValues;
+            auto* ports = lilv_world_find_nodes (bundle->get(), preset, nodes.uri (LV2_CORE__port), nullptr);
+            LILV_FOREACH (nodes, p, ports)
+            {
+                const auto* port = lilv_nodes_get (ports, p);
+                auto* symbol = lilv_world_get (bundle->get(), port, nodes.uri (LV2_CORE__symbol), nullptr);
+                auto* value = lilv_world_get (bundle->get(), port, nodes.uri (LV2_PRESETS__value), nullptr);
+                if (symbol != nullptr && value != nullptr)
+                    portValues[lilv_node_as_string (symbol)] = lilv_node_as_float (value);
+                lilv_node_free (symbol);
+                lilv_node_free (value);
+            }
+            lilv_nodes_free (ports);
+
+            const auto values = known->second->values();
+            EXPECT_EQ (portValues.size(), values.size()) << name;
+            for (const auto& [id, normalised] : values)
+                for (const auto& port : parameterPorts)
+                    if (id == port.symbol)
+                    {
+                        ASSERT_EQ (portValues.count (port.symbol), 1u) << name << " sets no " << port.symbol;
+                        const auto mapped = port.kind == Kind::continuous ? port.normalised (portValues[port.symbol])
+                                                                          : portValues[port.symbol] / port.maximum;
+                        EXPECT_EQ (mapped, normalised) << name << " " << port.symbol;
+                    }
         }
+        lilv_nodes_free (related);
+        EXPECT_EQ (found, expected) << variant.uri;
+    }
 }
 
 TEST_F (Lv2Metadata, DeclaresTheCardAsAnX11UiInTheSameBinary)

@@ -1,4 +1,5 @@
 #include "HostedFormats.h"
+#include "processor/FactoryPresets.h"
 #include "support/ReferenceLeveler.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +68,11 @@ TEST_P (HostedPlugin, ShowsItsNameParametersAndBuses)
 
     EXPECT_EQ (plugin->getName(), "Orvane");
 
-    // The LV2 host shows its own bypass (the plug-in's "enabled" port) as a parameter of its own.
+    // The LV2 host shows its own bypass (the plug-in's "enabled" port) as a parameter of its own, and a
+    // VST3 host the wrapper's program change, with which it picks a factory preset.
     juce::Array<juce::AudioProcessorParameter*> params;
     for (auto* p : plugin->getParameters())
-        if (p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass")
+        if ((p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass") && p->getName (64) != "Program")
             params.add (p);
     ASSERT_EQ (params.size(), 8);
     for (int i = 0; i < 8; ++i)
@@ -169,6 +171,36 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR (parameterNamed (*second, parameterNames[i])->getValue(), values[i], 1.0e-6f)
             << GetParam().name << " " << parameterNames[i];
+}
+
+// The host lists the factory presets by name and choosing one sets its values. An LV2 host lists them
+// in an order of its own; a VST3 host in the plug-in's.
+TEST_P (HostedPlugin, ListsTheFactoryPresetsAndAppliesTheChosenOne)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray expected, listed;
+    for (const auto& preset : factoryPresets())
+        expected.add (preset.name);
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        listed.add (plugin->getProgramName (i));
+    const auto squash = listed.indexOf ("Parallel Squash");
+    if (GetParam().speaksPorts)
+    {
+        expected.sort (true);
+        listed.sort (true);
+    }
+    EXPECT_EQ (listed, expected);
+
+    ASSERT_GE (squash, 0);
+    plugin->setCurrentProgram (squash);
+    runOneBlock (*plugin);
+
+    // Both formats show Mix and Comp/Limit on the parameter's own 0..1: percent / 100 and the choice.
+    const auto& preset = factoryPresets()[(size_t) findFactoryPreset ("Parallel Squash")];
+    EXPECT_NEAR (parameterNamed (*plugin, "Mix")->getValue(), preset.mix, 1.0e-6f) << GetParam().name;
+    EXPECT_NEAR (parameterNamed (*plugin, "Comp/Limit")->getValue(), preset.compLimit, 1.0e-6f) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),

@@ -8,9 +8,6 @@ TEST_F (ProcessorTest, PresentsItselfToTheHostAsAnEffectWithNoLatencyTailOrMidi)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
@@ -105,10 +102,3 @@ TEST_F (ProcessorTest, AcceptsOnlyMatchingMonoOrStereoLayouts)
     }
 }
 
-TEST_F (ProcessorTest, ProgramCallsChangeNothing)
-{
-    processor.setCurrentProgram (3);
-    processor.changeProgramName (0, "renamed");
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-}

@@ -2,12 +2,15 @@
 #include "RenderJob.h"
 #include "support/ReferenceLeveler.h"
 #include "processor/ParameterIDs.h"
+#include "processor/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "processor/UserPresets.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -185,6 +188,8 @@ TEST_F (RenderToolTest, BadInputFailsClearlyAndLeavesNoOutputBehind)
         { { "--compLimit", "Loud", stereo }, "none of its values" },
         { { "--block", "0", stereo }, "--block" },
         { { "--bits", "12", stereo }, "--bits" },
+        { { "--preset", "Loudest Ever", stereo }, "no preset or preset file \"Loudest Ever\"" },
+        { { "--preset", text.getFullPathName(), stereo }, "damaged or cut short" },
     };
 
     const auto output = dir.getChildFile ("out.wav");
@@ -198,4 +203,58 @@ TEST_F (RenderToolTest, BadInputFailsClearlyAndLeavesNoOutputBehind)
         EXPECT_FALSE (output.exists()) << args.joinIntoString (" ");
         EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.partial-*").size(), 0);
     }
+}
+
+// A preset by name, the same preset saved as a file, and its values typed one by one all render the
+// same samples; settings after the preset change it further.
+TEST_F (RenderToolTest, PresetByNameOrFileRendersAsItsValuesDo)
+{
+    const auto input = writeWav ("in.wav", 2, 48000.0, 24000);
+    const auto& preset = factoryPresets()[(size_t) findFactoryPreset ("Parallel Squash")];
+
+    BrimwoldAudioProcessor saver;
+    applyParameterValues (saver.getParameterTree(), preset.values());
+    UserPresets store (dir.getChildFile ("presets"));
+    ASSERT_TRUE (store.save ("Squash Copy", *saver.createStateXml()).wasOk());
+
+    const auto render = [&] (juce::StringArray args, const juce::String& name)
+    {
+        const auto output = dir.getChildFile (name);
+        args.addArray ({ input.getFullPathName(), output.getFullPathName() });
+        juce::String said;
+        EXPECT_EQ (run (args, &said), 0) << args.joinIntoString (" ") << ": " << said;
+        return read (output);
+    };
+
+    juce::StringArray typed;
+    for (const auto& [id, value] : preset.values())
+        typed.addArray ({ "--" + id, "norm:" + juce::String (value, 9) });
+
+    const auto byName = render ({ "--preset", "parallel squash" }, "name.wav");
+    const auto byFile = render ({ "--preset", store.fileOf ("Squash Copy").getFullPathName() }, "file.wav");
+    const auto byValues = render (typed, "values.wav");
+    const auto changed = render ({ "--preset", "Parallel Squash", "--mix", "100" }, "changed.wav");
+
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (same (byName, byValues));
+    EXPECT_TRUE (same (byFile, byValues));
+    EXPECT_FALSE (same (changed, byValues));
+}
+
+TEST_F (RenderToolTest, ListsTheFactoryPresetsByName)
+{
+    EXPECT_EQ (parseRenderCommandLine ({ "--preset", "", "in.wav", "out.wav" }).error, "--preset needs a name or a file");
+
+    juce::String said;
+    ASSERT_EQ (run ({ "--list-presets" }, &said), 0);
+    for (const auto& preset : factoryPresets())
+        EXPECT_TRUE (said.contains (preset.name)) << preset.name;
 }

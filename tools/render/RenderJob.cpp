@@ -1,7 +1,9 @@
 #include "RenderJob.h"
 
 #include "ParameterValueParser.h"
+#include "processor/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -23,8 +25,36 @@ namespace
         return r;
     }
 
+    // A name from the factory list first; otherwise a preset file, as the card saves them.
+    bool applyPreset (BrimwoldAudioProcessor& processor, const juce::String& preset, juce::String& error)
+    {
+        if (const auto index = findFactoryPreset (preset); index >= 0)
+        {
+            applyParameterValues (processor.getParameterTree(), factoryPresets()[(size_t) index].values());
+            return true;
+        }
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (preset);
+        if (! file.existsAsFile())
+        {
+            error = "no preset or preset file \"" + preset + "\" (see --list-presets)";
+            return false;
+        }
+        const auto read = PresetFile::read (file, processor.getParameterTree());
+        if (! read.ok())
+        {
+            error = read.error;
+            return false;
+        }
+        applyParameterValues (processor.getParameterTree(), read.values);
+        return true;
+    }
+
     bool applySettings (BrimwoldAudioProcessor& processor, const RenderJob& job, juce::String& error)
     {
+        if (job.preset.isNotEmpty() && ! applyPreset (processor, job.preset, error))
+            return false;
+
         for (const auto& [id, text] : job.settings)
         {
             auto* p = findParameter (processor, id);
@@ -79,6 +109,20 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
         {
             parsed.listParameters = true;
         }
+        else if (arg == "--list-presets")
+        {
+            parsed.listPresets = true;
+        }
+        else if (arg == "--preset")
+        {
+            if (! needsValue (parsed.job.preset))
+                return parsed;
+            if (parsed.job.preset.isEmpty())
+            {
+                parsed.error = "--preset needs a name or a file";
+                return parsed;
+            }
+        }
         else if (arg == "--block" || arg == "--bits")
         {
             juce::String value;
@@ -127,7 +171,7 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
         }
     }
 
-    if (parsed.showHelp || parsed.listParameters)
+    if (parsed.showHelp || parsed.listParameters || parsed.listPresets)
         return parsed;
 
     if (files.size() != 2)
@@ -253,6 +297,14 @@ juce::String describeParameters()
     return text;
 }
 
+juce::String describePresets()
+{
+    juce::String text;
+    for (const auto& preset : factoryPresets())
+        text << "  " << juce::String (preset.name).paddedRight (' ', 24) << preset.purpose << "\n";
+    return text;
+}
+
 juce::String renderUsage()
 {
     return "usage: orvane-render [options] INPUT OUTPUT.wav\n"
@@ -262,6 +314,9 @@ juce::String renderUsage()
            "  --bits 16|24|32  output sample format; 32 is floating point (default)\n"
            "  --ID VALUE       set a parameter by its value text (--gain 6.5, --compLimit Limit, --mix \"50 %\")\n"
            "                   or by a normalised value with the prefix norm: (--gain norm:0.65)\n"
+           "  --preset P       start from a factory preset (by name) or a preset file; settings given\n"
+           "                   with --ID change it further\n"
            "  --list           list the parameters and their values\n"
+           "  --list-presets   list the factory presets\n"
            "  -h, --help       this text\n";
 }

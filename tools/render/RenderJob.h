@@ -13,6 +13,7 @@ struct RenderJob
     juce::File output;
     int blockSize = 512;
     int bitsPerSample = 32;   // 32 is floating point
+    juce::String preset;      // a factory preset's name or a preset file, applied before the settings
     std::vector<std::pair<juce::String, juce::String>> settings;   // parameter id, value as typed
 };
 
@@ -33,6 +34,7 @@ struct ParsedCommandLine
     RenderJob job;
     bool showHelp = false;
     bool listParameters = false;
+    bool listPresets = false;
     juce::String error;
 };
 
@@ -43,4 +45,5 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args);
 RenderResult renderFile (const RenderJob& job);
 
 juce::String describeParameters();
+juce::String describePresets();
 juce::String renderUsage();

@@ -23,6 +23,11 @@ int main (int argc, char** argv)
         std::cout << describeParameters();
         return 0;
     }
+    if (parsed.listPresets)
+    {
+        std::cout << describePresets();
+        return 0;
+    }
     if (parsed.error.isNotEmpty())
     {
         std::cerr << "orvane-render: " << parsed.error << "\n" << renderUsage();
