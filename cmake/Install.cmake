@@ -29,7 +29,13 @@ foreach(size IN ITEMS 16 32 48 64 128 256)
         RENAME com.brimwold.orvane.png
         COMPONENT apps)
 endforeach()
+# The same meter drawn as a vector, for desktops that scale icons freely.
+install(FILES "${orvane_packaging}/icons/orvane.svg"
+    DESTINATION share/icons/hicolor/scalable/apps RENAME com.brimwold.orvane.svg COMPONENT apps)
 install(FILES "${orvane_packaging}/man/orvane.1" "${orvane_packaging}/man/orvane-render.1"
     DESTINATION share/man/man1 COMPONENT apps)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md"
     DESTINATION "${ORVANE_DOC_DIR}" COMPONENT apps)
+# The typefaces compiled into the card carry their licences with them.
+install(FILES "${PROJECT_SOURCE_DIR}/cardui/fonts/Cabin-OFL.txt" "${PROJECT_SOURCE_DIR}/cardui/fonts/Quicksand-OFL.txt"
+    DESTINATION "${ORVANE_DOC_DIR}/fonts" COMPONENT apps)
