@@ -13,6 +13,7 @@ struct RenderJob
     juce::File output;
     int blockSize = 512;
     int bitsPerSample = 32;   // 32 is floating point
+    bool flac = false;        // FLAC instead of WAV: whole numbers only, 16 or 24 bits
     std::vector<std::pair<juce::String, juce::String>> settings;   // parameter id, value as typed
 };
 
