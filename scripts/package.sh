@@ -15,9 +15,9 @@ build_type="${ORVANE_BUILD_TYPE:-Release}"
 
 orvane_install_packages
 if [ -f "$ORVANE_BUILD/CMakeCache.txt" ]; then
-    orvane_configure
+    orvane_configure --log-level=WARNING
 else
-    orvane_configure -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF
+    orvane_configure --log-level=WARNING -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF
 fi
 orvane_build --target Orvane_VST3 Orvane_LV2 Orvane_Standalone orvane-render
 

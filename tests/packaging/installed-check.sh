@@ -53,8 +53,8 @@ LV2_PATH="$usr/lib/lv2" lv2apply -i "$scratch/in.wav" -o "$scratch/lv2.wav" urn:
 [ -s "$scratch/from-flac.wav" ] || fail "the installed orvane-render did not read the FLAC it wrote"
 
 # The framework's hosting, as a DAW loads plug-ins, on the installed bundles.
-ORVANE_HOST_VST3_BUNDLE="$usr/lib/vst3/Orvane.vst3" ORVANE_HOST_LV2_BUNDLE="$usr/lib/lv2/Orvane.lv2" \
-    "$here/../../scripts/with-display.sh" "$build/tests/host/orvane_host_tests" \
+LV2_PATH="$usr/lib/lv2" ORVANE_HOST_VST3_BUNDLE="$usr/lib/vst3/Orvane.vst3" ORVANE_HOST_LV2_BUNDLE="$usr/lib/lv2/Orvane.lv2" \
+    "$here/../../scripts/with-display.sh" "$build/tests/host/orvane_host_tests_artefacts/Release/orvane_host_tests" \
     --gtest_filter='Formats/HostedPlugin.*' --gtest_brief=1
 
 # Removing it leaves nothing behind but dpkg's own records.

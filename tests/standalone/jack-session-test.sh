@@ -41,7 +41,8 @@ setsid env HOME="$home" "$here/../../scripts/with-display.sh" --virtual "$app" >
 app_pid=$!
 
 ports=""
-for _ in $(seq 60); do
+# A minute, for a sanitized build on a loaded machine.
+for _ in $(seq 120); do
     ports="$(jack_lsp 2>/dev/null | grep -i '^Orvane:' || true)"
     [ -n "$ports" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
