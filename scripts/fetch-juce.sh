@@ -9,6 +9,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/debian-mirror.sh"
 
 version="${ORVANE_JUCE_DEBIAN_VERSION:-8.0.6+ds-2}"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvane"
+# The version names a folder that is replaced whole: only a Debian version's characters, no path.
+if ! [[ "$version" =~ ^[0-9][A-Za-z0-9.+~:-]*$ ]]; then
+    echo "fetch-juce: ORVANE_JUCE_DEBIAN_VERSION is not a Debian version: \"$version\"" >&2
+    exit 1
+fi
 tree="$cache/juce-$version"
 
 if [ -f "$tree/CMakeLists.txt" ] && [ -d "$tree/modules/juce_audio_processors" ]; then

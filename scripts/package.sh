@@ -13,6 +13,24 @@ out="${ORVANE_PACKAGE_DIR:-$ORVANE_ROOT/package}"
 maintainer="${ORVANE_MAINTAINER:-Brimwold <orvane@brimwold.invalid>}"
 build_type="${ORVANE_BUILD_TYPE:-Release}"
 
+# The maintainer becomes a control field: one line, a name and an address.
+if ! [[ "$maintainer" =~ ^[^[:cntrl:]\<\>]+\ \<[^[:space:][:cntrl:]\<\>]+@[^[:space:][:cntrl:]\<\>]+\>$ ]]; then
+    echo "package: ORVANE_MAINTAINER must read \"Name <address>\", not \"$maintainer\"" >&2
+    exit 1
+fi
+
+# Fills a template's @NAME@ fields with values taken literally, whatever characters they hold.
+fill() {
+    local text
+    text="$(cat "$1")"
+    shift
+    while [ $# -gt 1 ]; do
+        text="${text//"$1"/"$2"}"
+        shift 2
+    done
+    printf '%s\n' "$text"
+}
+
 orvane_install_packages
 if [ -f "$ORVANE_BUILD/CMakeCache.txt" ]; then
     orvane_configure --log-level=WARNING
@@ -51,8 +69,7 @@ while IFS= read -r -d '' f; do
     fi
 done < <(find "$stage" -type f -print0)
 gzip -9n "$stage"/usr/share/man/man1/*.1
-sed -e "s|@MAINTAINER@|$maintainer|" -e "s|@JUCE_VERSION@|$juce_version|" \
-    "$ORVANE_ROOT/packaging/deb/copyright.in" > "$doc/copyright"
+fill "$ORVANE_ROOT/packaging/deb/copyright.in" @MAINTAINER@ "$maintainer" @JUCE_VERSION@ "$juce_version" > "$doc/copyright"
 {
     echo "orvane ($version) unstable; urgency=medium"
     echo
@@ -73,10 +90,9 @@ shlib_depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${elves[@]/#/-e}" | sed
 [ -n "$shlib_depends" ] || { echo "package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 x11_depends="libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1"
 
-sed -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" -e "s|@MAINTAINER@|$maintainer|" \
-    -e "s|@DEPENDS@|$shlib_depends, $x11_depends|" \
-    -e "s|@INSTALLED_SIZE@|$(du -sk --exclude=DEBIAN "$stage" | cut -f1)|" \
-    "$ORVANE_ROOT/packaging/deb/control.in" > "$stage/DEBIAN/control"
+fill "$ORVANE_ROOT/packaging/deb/control.in" @VERSION@ "$version" @ARCH@ "$arch" @MAINTAINER@ "$maintainer" \
+    @DEPENDS@ "$shlib_depends, $x11_depends" @INSTALLED_SIZE@ "$(du -sk --exclude=DEBIAN "$stage" | cut -f1)" \
+    > "$stage/DEBIAN/control"
 (cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 find "$stage" -type d -exec chmod 0755 {} +
 

@@ -53,4 +53,12 @@ else
     echo "FAIL a mirror with more than a URI: $out"
     failed=1
 fi
+# The version pin names a folder the fetch replaces whole: a path in it is refused before anything.
+out="$(HOME="$scratch" ORVANE_JUCE_DEBIAN_VERSION="8.0.6/../../../elsewhere" bash "$here/../../scripts/fetch-juce.sh" 2>&1; echo "exit $?")"
+if [[ "$out" == *"not a Debian version"* && "$out" == *"exit 1"* ]]; then
+    echo "ok   a version with a path in it is refused"
+else
+    echo "FAIL a version with a path in it: $out"
+    failed=1
+fi
 exit $failed
