@@ -34,6 +34,11 @@ done
 if find "$usr/lib" -mindepth 1 -maxdepth 1 -name '*-linux-gnu*' | grep -q .; then
     fail "something went into a multiarch folder: $(find "$usr/lib" -maxdepth 1 -name '*-linux-gnu*')"
 fi
+# FLAC belongs to the renderer alone: the plug-ins and the app read no files.
+for plugin in "$usr/lib/lv2/Orvane.lv2/Orvane.so" "$usr/lib/vst3/Orvane.vst3/Contents/x86_64-linux/Orvane.so" "$usr/bin/orvane"; do
+    if readelf -d "$plugin" | grep -qi 'NEEDED.*flac'; then fail "$plugin links FLAC"; fi
+done
+readelf -d "$usr/bin/orvane-render" | grep -qi 'NEEDED.*flac' || fail "the installed orvane-render does not link FLAC"
 for exe in "$usr/bin/orvane" "$usr/bin/orvane-render"; do
     if ldd "$exe" | grep -q 'not found'; then fail "$exe misses libraries: $(ldd "$exe" | grep 'not found')"; fi
 done
