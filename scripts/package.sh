@@ -128,5 +128,6 @@ echo "package: $src ($(du -k "$src" | cut -f1) KiB)"
 desktop-file-validate "$stage/usr/share/applications/com.brimwold.orvane.desktop"
 appstreamcli validate --no-net --pedantic "$stage/usr/share/metainfo/com.brimwold.orvane.metainfo.xml"
 if [ "${ORVANE_PACKAGE_LINTIAN:-1}" = 1 ]; then
-    lintian --fail-on error --suppress-tags-from-file "$ORVANE_ROOT/packaging/deb/lintian-expected" "$deb"
+    # Errors and warnings fail; the informational tags left are explained in the README.
+    lintian --fail-on error,warning "$deb"
 fi
