@@ -81,7 +81,7 @@ namespace
             int differing = 0;
             for (int ch = 0; ch < a.getNumChannels(); ++ch)
                 for (int i = 0; i < a.getNumSamples(); ++i)
-                    differing += a.getSample (ch, i) != b.getSample (ch, i) ? 1 : 0;
+                    differing += juce::exactlyEqual (a.getSample (ch, i), b.getSample (ch, i)) ? 0 : 1;
             EXPECT_EQ (differing, 0) << what;
         }
     };
