@@ -49,8 +49,13 @@ for uri in urn:brimwold:orvane urn:brimwold:orvane:mono; do
     grep -qx "$uri" <<<"$listed" || fail "lv2ls does not list $uri from the installed bundle: $listed"
 done
 bash "$here/write-test-wav.sh" "$scratch/in.wav" 2 48000 9600
-LV2_PATH="$usr/lib/lv2" lv2apply -i "$scratch/in.wav" -o "$scratch/lv2.wav" urn:brimwold:orvane >/dev/null
-[ -s "$scratch/lv2.wav" ] || fail "lv2apply wrote nothing through the installed bundle"
+bash "$here/write-test-wav.sh" "$scratch/mono.wav" 1 48000 9600
+for run in "urn:brimwold:orvane in.wav" "urn:brimwold:orvane:mono mono.wav"; do
+    set -- $run
+    rm -f "$scratch/lv2.wav"
+    LV2_PATH="$usr/lib/lv2" lv2apply -i "$scratch/$2" -o "$scratch/lv2.wav" "$1" >/dev/null
+    [ -s "$scratch/lv2.wav" ] || fail "lv2apply wrote nothing through $1 in the installed bundle"
+done
 "$usr/bin/orvane-render" --peakReduction 8 "$scratch/in.wav" "$scratch/render.wav" >/dev/null
 [ -s "$scratch/render.wav" ] || fail "the installed orvane-render wrote nothing"
 "$usr/bin/orvane-render" --format flac "$scratch/in.wav" "$scratch/render.flac" >/dev/null
