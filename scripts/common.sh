@@ -15,7 +15,9 @@ orvane_packages=(build-essential cmake pkg-config dpkg-dev ccache
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev xvfb xauth
-    clang-14 libclang-rt-14-dev liblilv-dev lilv-utils lv2-dev sordi xdotool imagemagick)
+    clang-14 libclang-rt-14-dev liblilv-dev lilv-utils lv2-dev sordi xdotool imagemagick
+    libjack-jackd2-dev jackd2 libflac++-dev flac
+    file lintian desktop-file-utils appstream)
 
 orvane_install_packages() {
     command -v dpkg-query >/dev/null || { echo "set-up: no dpkg here; install the packages listed in the README by hand" >&2; return 0; }

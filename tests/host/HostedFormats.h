@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -21,8 +22,16 @@ struct HostedFormat
     bool speaksPorts;
 };
 
-inline const HostedFormat hostedFormats[] { { "VST3", ORVANE_VST3_BUNDLE, true, false },
-                                            { "LV2", ORVANE_LV2_BUNDLE, false, true } };
+// The bundles this build made, unless the environment names others: the packaging check points these
+// tests at the bundles a package installed.
+inline const char* bundleToHost (const char* variable, const char* built)
+{
+    const auto* named = std::getenv (variable);
+    return named != nullptr && *named != 0 ? named : built;
+}
+
+inline const HostedFormat hostedFormats[] { { "VST3", bundleToHost ("ORVANE_HOST_VST3_BUNDLE", ORVANE_VST3_BUNDLE), true, false },
+                                            { "LV2", bundleToHost ("ORVANE_HOST_LV2_BUNDLE", ORVANE_LV2_BUNDLE), false, true } };
 
 inline void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 

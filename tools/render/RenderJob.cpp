@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "FlacFile.h"
 #include "ParameterValueParser.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
@@ -86,6 +87,8 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
 {
     ParsedCommandLine parsed;
     juce::StringArray files;
+    juce::String format;
+    bool bitsGiven = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -151,6 +154,17 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
                     return parsed;
                 }
                 parsed.job.bitsPerSample = n;
+                bitsGiven = true;
+            }
+        }
+        else if (arg == "--format")
+        {
+            if (! needsValue (format))
+                return parsed;
+            if (format != "wav" && format != "flac")
+            {
+                parsed.error = "--format takes wav or flac";
+                return parsed;
             }
         }
         else if (arg.startsWith ("--") && arg.length() > 2)
@@ -182,6 +196,19 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
 
     parsed.job.input = juce::File::getCurrentWorkingDirectory().getChildFile (files[0]);
     parsed.job.output = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
+
+    // An output named .flac is meant to be FLAC; --format says so explicitly either way.
+    parsed.job.flac = format.isNotEmpty() ? format == "flac" : parsed.job.output.hasFileExtension ("flac");
+    if (parsed.job.flac)
+    {
+        if (bitsGiven && parsed.job.bitsPerSample == 32)
+        {
+            parsed.error = "FLAC holds whole numbers: --bits 16 or 24";
+            return parsed;
+        }
+        if (! bitsGiven)
+            parsed.job.bitsPerSample = 24;
+    }
     return parsed;
 }
 
@@ -194,7 +221,9 @@ RenderResult renderFile (const RenderJob& job)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.input));
     if (reader == nullptr)
-        return failure (job.input.getFullPathName() + " is not an audio file this tool reads (WAV or AIFF)");
+        reader = openFlacReader (job.input);
+    if (reader == nullptr)
+        return failure (job.input.getFullPathName() + " is not an audio file this tool reads (WAV, AIFF or FLAC)");
 
     const int channels = (int) reader->numChannels;
     if (channels < 1 || channels > 2)
@@ -223,12 +252,21 @@ RenderResult renderFile (const RenderJob& job)
         if (stream == nullptr)
             return failure ("cannot write beside " + job.output.getFullPathName());
 
-        juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), reader->sampleRate, (unsigned int) channels,
-                                           job.bitsPerSample, {}, 0));
-        if (writer == nullptr)
-            return failure ("cannot write a WAV file with these settings");
-        stream.release();   // the writer owns it now
+        if (job.flac)
+        {
+            writer = createFlacWriter (std::move (stream), reader->sampleRate, channels, job.bitsPerSample);
+            if (writer == nullptr)
+                return failure ("cannot write a FLAC file with these settings");
+        }
+        else
+        {
+            juce::WavAudioFormat wav;
+            writer.reset (wav.createWriterFor (stream.get(), reader->sampleRate, (unsigned int) channels,
+                                               job.bitsPerSample, {}, 0));
+            if (writer == nullptr)
+                return failure ("cannot write a WAV file with these settings");
+            stream.release();   // the writer owns it now
+        }
     }
 
     processor.setRateAndBufferSizeDetails (reader->sampleRate, job.blockSize);
@@ -307,11 +345,12 @@ juce::String describePresets()
 
 juce::String renderUsage()
 {
-    return "usage: orvane-render [options] INPUT OUTPUT.wav\n"
-           "Runs a mono or stereo WAV or AIFF file through the Orvane leveler at the file's own sample rate\n"
-           "and writes a WAV file; prints the peak and mean gain reduction.\n"
+    return "usage: orvane-render [options] INPUT OUTPUT\n"
+           "Runs a mono or stereo WAV, AIFF or FLAC file through the Orvane leveler at the file's own sample\n"
+           "rate and writes a WAV or FLAC file; prints the peak and mean gain reduction.\n"
            "  --block N        frames per block (default 512)\n"
-           "  --bits 16|24|32  output sample format; 32 is floating point (default)\n"
+           "  --bits 16|24|32  output sample format; 32 is floating point (default for WAV; FLAC: 24)\n"
+           "  --format wav|flac output file format (default: flac for an OUTPUT named .flac, else wav)\n"
            "  --ID VALUE       set a parameter by its value text (--gain 6.5, --compLimit Limit, --mix \"50 %\")\n"
            "                   or by a normalised value with the prefix norm: (--gain norm:0.65)\n"
            "  --preset P       start from a factory preset (by name) or a preset file; settings given\n"

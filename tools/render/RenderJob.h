@@ -14,6 +14,7 @@ struct RenderJob
     int blockSize = 512;
     int bitsPerSample = 32;   // 32 is floating point
     juce::String preset;      // a factory preset's name or a preset file, applied before the settings
+    bool flac = false;        // FLAC instead of WAV: whole numbers only, 16 or 24 bits
     std::vector<std::pair<juce::String, juce::String>> settings;   // parameter id, value as typed
 };
 
