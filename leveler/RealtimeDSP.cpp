@@ -191,6 +191,8 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
         for (int ch = 0; ch < state.numChannels; ++ch)
             out[ch] = in[ch];
         state.cellGainDb = 0.0;
+        if (state.gainTally != nullptr)
+            state.gainTally->add (0.0);
         return;
     }
     engineCopy->processFrame (state, in, out);
@@ -205,6 +207,9 @@ void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
     if (controls.bypassed)
     {
         state.cellGainDb = 0.0;
+        if (state.gainTally != nullptr)
+            for (int i = 0; i < numFrames; ++i)
+                state.gainTally->add (0.0);
         return;
     }
     engineCopy->processBlock (state, audio, numFrames);

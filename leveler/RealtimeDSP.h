@@ -34,6 +34,10 @@ public:
     void process (float* const* channels, int numFrames) noexcept;
 
     double getCellGainDb() const noexcept { return state.cellGainDb; }
+
+    // Gathers every frame's gain change from now on (a bypassed frame's is 0); null stops it. For
+    // offline tools: the tally is written on the thread that processes.
+    void setGainTally (GainTally* tally) noexcept { state.gainTally = tally; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return state.numChannels; }
     FirstOrderSection getEmphasis (int ch) const noexcept { return sectionOf (state.emphasis, ch); }

@@ -57,6 +57,9 @@ public:
     void setEditorScale (float scale) noexcept;
 
     cardui::VuFeed& getFeed() noexcept { return feed; }
+
+    // For the renderer's statistics: every frame's gain change from now on (see brenn::GainTally).
+    void setGainTally (brenn::GainTally* tally) noexcept { dsp.setGainTally (tally); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
 private:

@@ -514,6 +514,9 @@ namespace
             if (previous != nullptr)
             {
                 cellGainsOf (*previous);
+                if (s.gainTally != nullptr)
+                    for (int i = 0; i < previous->length; ++i)
+                        s.gainTally->add (previous->cellGainDb[i]);
                 outputRun (s, *previous, output, previousStart);
                 s.cellGainDb = previous->cellGainDb[previous->length - 1];
             }

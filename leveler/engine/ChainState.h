@@ -1,6 +1,7 @@
 #pragma once
 
 #include "leveler/EnvelopeAttackTable.h"
+#include "leveler/GainTally.h"
 #include "leveler/LevelerConstants.h"
 
 // What the engine works on: plain data only, laid out the same for every compiled copy of the engine.
@@ -101,6 +102,7 @@ struct ChainState
     ControlSmoothing smoothing;
     CellState cell;
     double cellGainDb = 0.0;             // the gain the cell applied to the last frame
+    GainTally* gainTally = nullptr;      // every frame's gain, for offline tools; none in a plug-in
 
     Run runs[2];                         // one in the envelope's step while the one before it is in the cell's
 };

@@ -151,6 +151,46 @@ TEST_F (RenderToolTest, OutputIsTheLevelersMathsToFloatPrecision)
     }
 }
 
+// The figures are the file's: every frame counts, whatever block size the file is cut into. The
+// reference reads the meter feed after blocks of one frame, a path of its own through the processor.
+TEST_F (RenderToolTest, GainReductionFiguresAreTheFilesWhateverTheBlockSize)
+{
+    const auto input = writeWav ("in.wav", 2, 48000.0, 24000);
+
+    BrimwoldAudioProcessor reference;
+    reference.getParameterTree().getParameter ("peakReduction")->setValueNotifyingHost (0.8f);
+    reference.getParameterTree().getParameter ("compLimit")->setValueNotifyingHost (1.0f);
+    reference.prepareToPlay (48000.0, 1);
+    const auto original = read (input);
+    juce::AudioBuffer<float> frame (2, 1);
+    juce::MidiBuffer midi;
+    double deepest = 0.0, sum = 0.0;
+    for (int i = 0; i < original.getNumSamples(); ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            frame.setSample (ch, 0, original.getSample (ch, i));
+        reference.processBlock (frame, midi);
+        const double gainDb = reference.getFeed().gainReductionDb.load();
+        deepest = std::min (deepest, gainDb);
+        sum += gainDb;
+    }
+    ASSERT_LT (deepest, -1.0) << "the file should make the leveler work";
+
+    for (const int block : { 1, 7, 64, 512, 8192 })
+    {
+        RenderJob job;
+        job.input = input;
+        job.output = dir.getChildFile ("out.wav");
+        job.blockSize = block;
+        job.settings = { { "peakReduction", "norm:0.8" }, { "compLimit", "Limit" } };
+
+        const auto result = renderFile (job);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_NEAR (result.peakGainReductionDb, deepest, 1.0e-6) << "block " << block;
+        EXPECT_NEAR (result.meanGainReductionDb, sum / original.getNumSamples(), 1.0e-6) << "block " << block;
+    }
+}
+
 TEST_F (RenderToolTest, CommandLineReportsGainReductionAndWritesFloatWav)
 {
     const auto input = writeWav ("in.wav", 2, 48000.0, 48000, 16);

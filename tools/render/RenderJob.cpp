@@ -278,7 +278,10 @@ RenderResult renderFile (const RenderJob& job)
 
     juce::AudioBuffer<float> buffer (channels, job.blockSize);
     juce::MidiBuffer midi;
-    double weightedGainSum = 0.0;
+
+    // Every frame's gain change, so the figures are the file's and not the block size's.
+    brenn::GainTally tally;
+    processor.setGainTally (&tally);
 
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += job.blockSize)
     {
@@ -289,18 +292,16 @@ RenderResult renderFile (const RenderJob& job)
 
         processor.processBlock (buffer, midi);
 
-        const double gainDb = processor.getFeed().gainReductionDb.load();
-        result.peakGainReductionDb = std::min (result.peakGainReductionDb, gainDb);
-        weightedGainSum += gainDb * n;
-
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
             return failure ("writing " + temporary.file.getFullPathName() + " failed");
     }
 
     writer.reset();   // flushes the header
 
+    processor.setGainTally (nullptr);
     result.frames = reader->lengthInSamples;
-    result.meanGainReductionDb = result.frames > 0 ? weightedGainSum / (double) result.frames : 0.0;
+    result.peakGainReductionDb = tally.deepestDb;
+    result.meanGainReductionDb = tally.meanDb();
 
     if (! temporary.file.moveFileTo (job.output))
         return failure ("cannot move the result to " + job.output.getFullPathName());

@@ -25,8 +25,8 @@ struct RenderResult
     juce::int64 frames = 0;
     int channels = 0;
     double sampleRate = 0.0;
-    double peakGainReductionDb = 0.0;   // the deepest gain change, 0 or negative
-    double meanGainReductionDb = 0.0;   // averaged over time
+    double peakGainReductionDb = 0.0;   // the deepest gain change of any frame, 0 or negative
+    double meanGainReductionDb = 0.0;   // averaged over every frame of the file
 };
 
 // Command-line words to a job; on a mistake, the reason in error and usage true when it is one of use.
