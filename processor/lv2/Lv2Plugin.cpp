@@ -46,8 +46,12 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
     audioOutPorts.assign (channels, nullptr);
     parameterInPorts.assign (layout.numParameters, nullptr);
     lastPortValue = std::make_unique<std::atomic<float>[]> (layout.numParameters);
+    sourcePortValue = std::make_unique<std::atomic<float>[]> (layout.numParameters);
     for (uint32_t i = 0; i < layout.numParameters; ++i)
+    {
         lastPortValue[i] = std::numeric_limits<float>::quiet_NaN();
+        sourcePortValue[i] = std::numeric_limits<float>::quiet_NaN();
+    }
     restoredPortValue.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
     portValueAtRestore.assign (layout.numParameters, std::numeric_limits<float>::quiet_NaN());
 
@@ -115,10 +119,17 @@ void Plugin::readControlPorts() noexcept
 
         const float value = *port;
         lastPortValue[i].store (value, std::memory_order_relaxed);
-        if (restored && (juce::exactlyEqual (value, portValueAtRestore[i]) || juce::exactlyEqual (value, restoredPortValue[i])))
+        if (restored && (juce::exactlyEqual (value, portValueAtRestore[i]) || sameRecordedValue (value, restoredPortValue[i])))
+        {
+            // Held: the processor's value still comes from the port value the state recorded.
+            if (! std::isnan (restoredPortValue[i]))
+                sourcePortValue[i].store (restoredPortValue[i], std::memory_order_relaxed);
             continue;
+        }
         if (std::isnan (value) || (held & (1u << i)) != 0)
             continue;
+
+        sourcePortValue[i].store (value, std::memory_order_relaxed);
 
         const float normalised = parameterPorts[i].toNormalised (value);
         if (! juce::exactlyEqual (normalised, parameters.getUnchecked ((int) i)->getValue()))
@@ -232,6 +243,13 @@ void Plugin::writeEmptySequence() noexcept
     controlOutPort->body.pad = 0;
 }
 
+// Hosts keep port values in their sessions as decimal text, some with fewer digits than a float has: a
+// port restored that way still holds the value the state recorded.
+bool Plugin::sameRecordedValue (float portValue, float recorded) noexcept
+{
+    return std::abs (portValue - recorded) <= 1.0e-6f * std::max (1.0f, std::abs (recorded));
+}
+
 void Plugin::announcePortChanges()
 {
     const uint32_t changed = changedByPorts.exchange (0);
@@ -268,7 +286,7 @@ LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle 
     juce::String portValues;
     for (uint32_t i = 0; i < layout.numParameters; ++i)
     {
-        float value = restorePending ? restoredPortValue[i] : lastPortValue[i].load (std::memory_order_relaxed);
+        float value = restorePending ? restoredPortValue[i] : sourcePortValue[i].load (std::memory_order_relaxed);
         if (std::isnan (value) && parameterInPorts[i] != nullptr)
             value = *parameterInPorts[i];
         if (! std::isnan (value))

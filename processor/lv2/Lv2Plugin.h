@@ -56,6 +56,7 @@ namespace lv2entry
         juce::SharedResourcePointer<FrameworkCleanup> frameworkCleanup;   // first: it goes last
 
         void readControlPorts() noexcept;
+        static bool sameRecordedValue (float portValue, float recorded) noexcept;
         void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
         void passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept;
         float partPeak (float* const* outputs, int numFrames) const noexcept;
@@ -74,9 +75,10 @@ namespace lv2entry
         std::vector<const float*> audioInPorts;
         std::vector<float*> audioOutPorts;
         std::vector<const float*> parameterInPorts;
-        // Per parameter, the port value the processor's value came from (written by the audio thread,
-        // read when saving), and the one a restored state recorded beside it.
-        std::unique_ptr<std::atomic<float>[]> lastPortValue;
+        // Per parameter, written by the audio thread and read when saving; then what a restored state
+        // recorded, and what the port held when it was restored.
+        std::unique_ptr<std::atomic<float>[]> lastPortValue;     // what each port held at the last run
+        std::unique_ptr<std::atomic<float>[]> sourcePortValue;   // the port value behind the processor's value
         std::vector<float> restoredPortValue;
         std::vector<float> portValueAtRestore;
         LV2_Atom_Sequence* controlOutPort = nullptr;
