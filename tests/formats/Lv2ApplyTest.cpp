@@ -54,6 +54,11 @@ TEST (Lv2Apply, RendersAFileBitForBitAsTheRendererDoes)
     const juce::String lv2apply {ORVANE_LV2APPLY};
     if (lv2apply.isEmpty() || !juce::File (lv2apply).existsAsFile())
         GTEST_SKIP() << "lv2apply (lilv-utils) is not installed";
+#if defined (ORVANE_SANITIZED)
+    // A sanitized plug-in leaves the sanitizer's runtime to the program that loads it, and lilv's own
+    // program has none.
+    GTEST_SKIP() << "lv2apply cannot load a sanitized plug-in";
+#endif
     ASSERT_TRUE (outputDir.createDirectory());
 
     const auto lv2Path = juce::File (ORVANE_LV2_BUNDLE).getParentDirectory().getFullPathName();

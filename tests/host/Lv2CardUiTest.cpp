@@ -39,6 +39,21 @@ namespace
     };
 
     void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    // Runs blocks and dispatches messages until the condition holds or ten seconds pass: a sanitized
+    // build on a busy machine can take seconds to show a window.
+    template <typename RunBlock, typename Condition>
+    bool within10s (RunBlock&& runBlock, Condition&& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            runBlock();
+        }
+        return true;
+    }
 }
 
 TEST (Lv2CardUi, ACardClickReachesThePortAndAPortChangeReachesTheCard)
@@ -52,14 +67,16 @@ TEST (Lv2CardUi, ACardClickReachesThePortAndAPortChangeReachesTheCard)
     plugin->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
+    const auto runBlock = [&]
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        pump (20);
+    };
     const auto runBlocks = [&] (int n)
     {
         for (int i = 0; i < n; ++i)
-        {
-            buffer.clear();
-            plugin->processBlock (buffer, midi);
-            pump (20);
-        }
+            runBlock();
     };
 
     auto* power = hostedParameterNamed (*plugin, "Power");
@@ -77,21 +94,21 @@ TEST (Lv2CardUi, ACardClickReachesThePortAndAPortChangeReachesTheCard)
     // The power switch's pill (left of its word) on a card at its natural size: gold while on.
     ASSERT_EQ (editor->getWidth(), 440);
     const auto pill = editor->getScreenPosition() + juce::Point<int> (92, 561);
-    EXPECT_TRUE (looksLit (screenPixel (pill))) << std::hex << screenPixel (pill);
+    ASSERT_TRUE (within10s (runBlock, [&] { return looksLit (screenPixel (pill)); })) << std::hex << screenPixel (pill);
 
     // A click on the card: the host's port (its parameter) follows, once.
     const auto click = "xdotool mousemove --sync " + std::to_string (pill.x) + " " + std::to_string (pill.y) + " click 1";
     ASSERT_EQ (std::system (click.c_str()), 0);
-    runBlocks (15);
-    EXPECT_EQ (power->getValue(), 0.0f);
-    EXPECT_TRUE (looksDark (screenPixel (pill))) << std::hex << screenPixel (pill);
+    EXPECT_TRUE (within10s (runBlock, [&] { return power->getValue() == 0.0f && looksDark (screenPixel (pill)); }))
+        << "power " << power->getValue() << ", pill " << std::hex << screenPixel (pill);
+    runBlocks (5);
     const int afterClick = heard.changes;
     EXPECT_GE (afterClick, 1);
 
     // The host turns it back on: the card shows it, and sends nothing back.
     power->setValueNotifyingHost (1.0f);
-    runBlocks (15);
-    EXPECT_TRUE (looksLit (screenPixel (pill))) << std::hex << screenPixel (pill);
+    EXPECT_TRUE (within10s (runBlock, [&] { return looksLit (screenPixel (pill)); })) << std::hex << screenPixel (pill);
+    runBlocks (10);
     EXPECT_EQ (power->getValue(), 1.0f);
     EXPECT_EQ (heard.changes, afterClick + 1) << "the card echoed the host's change back";
 
