@@ -55,6 +55,12 @@ namespace lv2entry
     private:
         juce::SharedResourcePointer<FrameworkCleanup> frameworkCleanup;   // first: it goes last
 
+        // The framework's message manager exists before the processor starts its parameter tree's
+        // timer thread, which polls for it, and outlives it: created later by a card, or deleted when
+        // a card closes, it would change under that thread's feet. Nothing dispatches its messages
+        // until a card opens; no thread of ours runs meanwhile.
+        juce::ScopedJuceInitialiser_GUI framework;
+
         void readControlPorts() noexcept;
         static bool sameRecordedValue (float portValue, float recorded) noexcept;
         void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
