@@ -250,9 +250,10 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
         return false;
 
     parameters.replaceState (StateReader::sanitise (*xml, parameters));
-    currentProgram = juce::jlimit (0, getNumPrograms() - 1, xml->getIntAttribute ("program", 0));
+    // Read through the state's own number reader: the framework's overflows on a long run of digits.
+    currentProgram = (int) StateReader::numberAttribute (*xml, "program", 0.0, 0.0, (double) (getNumPrograms() - 1));
     if (xml->hasAttribute ("editorScale"))
-        setEditorScale ((float) xml->getDoubleAttribute ("editorScale", 1.0));
+        setEditorScale ((float) StateReader::numberAttribute (*xml, "editorScale", 1.0, 0.5, 4.0));
     return true;
 }
 

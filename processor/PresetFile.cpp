@@ -40,7 +40,7 @@ Contents read (const juce::File& file, juce::AudioProcessorValueTreeState& param
     if (! xml->hasTagName (rootTag))
         return fail ("not an Orvane preset");
 
-    const auto version = xml->getIntAttribute ("version", 0);
+    const auto version = (int) StateReader::numberAttribute (*xml, "version", 0.0, 0.0, 1.0e6);
     if (version < 1)
         return fail ("a preset without a format version");
     contents.fromNewerVersion = version > formatVersion;

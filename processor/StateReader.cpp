@@ -101,19 +101,19 @@ namespace
         }
         return true;
     }
+}
 
-    bool parseFinite (const juce::String& text, double& result)
-    {
-        const auto s = text.trim().toStdString();
-        if (s.empty())
-            return false;
-        char* end = nullptr;
-        const double v = std::strtod (s.c_str(), &end);
-        if (end != s.c_str() + s.size() || ! std::isfinite (v))
-            return false;
-        result = v;
-        return true;
-    }
+bool parseFinite (const juce::String& text, double& result)
+{
+    const auto s = text.trim().toStdString();
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod (s.c_str(), &end);
+    if (end != s.c_str() + s.size() || ! std::isfinite (v))
+        return false;
+    result = v;
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes)

@@ -23,6 +23,19 @@ namespace StateReader
     // maxXmlBytes, not strict UTF-8, holds a document type declaration or nests deeper than maxNesting.
     std::unique_ptr<juce::XmlElement> parseUntrusted (std::string text);
 
+    // A finite number from untrusted text, read by the C library: the framework's own readers overflow
+    // on long runs of digits. False, and result untouched, for anything else.
+    bool parseFinite (const juce::String& text, double& result);
+
+    // An attribute as a number within [low, high], or fallback when it is missing or not a number.
+    inline double numberAttribute (const juce::XmlElement& xml, const char* name, double fallback, double low, double high)
+    {
+        double value = fallback;
+        if (xml.hasAttribute (name) && parseFinite (xml.getStringAttribute (name), value))
+            return value < low ? low : value > high ? high : value;
+        return fallback;
+    }
+
     // The tree to restore: one child per parameter, in the order of the current state. A parameter
     // gets its saved value when the first child with its id has a finite number, clamped into its range
     // and snapped to its steps; a parameter that is missing or whose value is unreadable or not finite
