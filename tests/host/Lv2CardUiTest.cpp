@@ -40,12 +40,30 @@ namespace
 
     void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
-    // Runs blocks and dispatches messages until the condition holds or ten seconds pass: a sanitized
+    // What a failure needs to be understood where nobody can look at the screen: the visible windows'
+    // places and sizes, the average colour over the card's area, and a picture of the whole screen.
+    std::string describeScreen (juce::Rectangle<int> card)
+    {
+        const auto shot = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvane-lv2-card-ui.png");
+        const auto command = "xdotool search --onlyvisible --name '' getwindowgeometry %@ 2>&1 | grep -v Screen; "
+                             "import -silent -window root " + shot.getFullPathName().toStdString() + " && convert "
+                           + shot.getFullPathName().toStdString() + " -crop " + std::to_string (card.getWidth()) + "x"
+                           + std::to_string (card.getHeight()) + "+" + std::to_string (card.getX()) + "+"
+                           + std::to_string (card.getY()) + " -resize 1x1! -depth 8 -format 'card area average: %[pixel:p{0,0}]' info:";
+        std::string text = "screen saved as " + shot.getFullPathName().toStdString() + "\n";
+        std::unique_ptr<FILE, decltype (&pclose)> pipe (popen (command.c_str(), "r"), &pclose);
+        char line[256];
+        while (pipe != nullptr && std::fgets (line, sizeof (line), pipe.get()) != nullptr)
+            text += line;
+        return text;
+    }
+
+    // Runs blocks and dispatches messages until the condition holds or the time passes: a sanitized
     // build on a busy machine can take seconds to show a window.
     template <typename RunBlock, typename Condition>
-    bool within10s (RunBlock&& runBlock, Condition&& condition)
+    bool within (int milliseconds, RunBlock&& runBlock, Condition&& condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
         while (! condition())
         {
             if (juce::Time::getMillisecondCounter() > end)
@@ -53,6 +71,12 @@ namespace
             runBlock();
         }
         return true;
+    }
+
+    template <typename RunBlock, typename Condition>
+    bool within10s (RunBlock&& runBlock, Condition&& condition)
+    {
+        return within (10000, runBlock, condition);
     }
 }
 
@@ -94,7 +118,11 @@ TEST (Lv2CardUi, ACardClickReachesThePortAndAPortChangeReachesTheCard)
     // The power switch's pill (left of its word) on a card at its natural size: gold while on.
     ASSERT_EQ (editor->getWidth(), 440);
     const auto pill = editor->getScreenPosition() + juce::Point<int> (92, 561);
-    ASSERT_TRUE (within10s (runBlock, [&] { return looksLit (screenPixel (pill)); })) << std::hex << screenPixel (pill);
+    // The first showing waits longer: a loaded machine can take a while to map and paint a new window.
+    ASSERT_TRUE (within (30000, runBlock, [&] { return looksLit (screenPixel (pill)); }))
+        << "pill at " << pill.toString() << " reads " << std::hex << screenPixel (pill) << std::dec << "; editor at "
+        << editor->getScreenBounds().toString() << ", showing " << editor->isShowing() << "\n"
+        << describeScreen (editor->getScreenBounds());
 
     // A click on the card: the host's port (its parameter) follows, once.
     const auto click = "xdotool mousemove --sync " + std::to_string (pill.x) + " " + std::to_string (pill.y) + " click 1";
