@@ -1,6 +1,7 @@
 #include "HostedFormats.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,17 @@ namespace
         void parameterGestureChanged (int, bool) override {}
     };
 
-    void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+    // The framework's own loop hears of X events only when the display's socket turns readable, but
+    // Xlib reads ahead: events it has already taken off the socket wait in its own queue until some
+    // later event arrives. On a loaded machine the host's window could sit unpainted for good (a
+    // pointer crossing it set it going). Every callback also runs once unasked; each returns at once
+    // when it has nothing, the X one asking Xlib rather than the socket.
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    }
 
     // What a failure needs to be understood where nobody can look at the screen: the visible windows'
     // places and sizes, the average colour over the card's area, and a picture of the whole screen.
