@@ -184,7 +184,7 @@ double RealtimeDSP::limitDrive (double levelDb, double peakReduction) noexcept
     return LevelerModel::limitDrive (levelDb, peakReduction);
 }
 
-void RealtimeDSP::processSample (const double* in, double* out) noexcept
+void RealtimeDSP::processSample (const double* in, double* out, const double* /*key*/, int /*numKeyChannels*/) noexcept
 {
     if (controls.bypassed)
     {
@@ -198,7 +198,7 @@ void RealtimeDSP::processSample (const double* in, double* out) noexcept
     engineCopy->processFrame (state, in, out);
 }
 
-void RealtimeDSP::process (float* const* audio, int numFrames) noexcept
+void RealtimeDSP::process (float* const* audio, int numFrames, const float* const* /*key*/, int /*numKeyChannels*/) noexcept
 {
     if (numFrames <= 0)
         return;

@@ -27,12 +27,15 @@ public:
     void setControls (const RealtimeControls& newControls) noexcept;
 
     // One frame: in and out hold at least getNumChannels() values; only those outputs are written.
-    void processSample (const double* in, double* out) noexcept;
+    // key, when given with one or more channels, is what the detector hears instead of in: one key
+    // channel feeds every detector channel. Null (or no channels) hears the main input.
+    void processSample (const double* in, double* out, const double* key = nullptr, int numKeyChannels = 0) noexcept;
 
     // A block of getNumChannels() float channels in place, frame by frame exactly as processSample
-    // would do it with the results narrowed to float.
-    void process (float* const* channels, int numFrames) noexcept;
+    // would do it with the results narrowed to float; key as for processSample, numFrames long.
+    void process (float* const* channels, int numFrames, const float* const* key = nullptr, int numKeyChannels = 0) noexcept;
 
+    // The last frame's gain change in dB; with unlinked channels, the larger reduction of the two.
     double getCellGainDb() const noexcept { return state.cellGainDb; }
 
     // Gathers every frame's gain change from now on (a bypassed frame's is 0); null stops it. For

@@ -179,7 +179,7 @@ double LevelerModel::gainComputerDrive (double levelDb) const noexcept
     return controls.limit ? limitDrive (levelDb, p) : compressDrive (levelDb, p);
 }
 
-void LevelerModel::processSample (const double* rawIn, double* out) noexcept
+void LevelerModel::processSample (const double* rawIn, double* out, const double* /*key*/, int /*numKeyChannels*/) noexcept
 {
     if (controls.bypassed)
     {

@@ -18,7 +18,8 @@ public:
 
     void prepare (double sampleRate, int numChannels) noexcept;
     void setControls (const RealtimeControls& newControls) noexcept;
-    void processSample (const double* in, double* out) noexcept;
+    // key as RealtimeDSP::processSample takes it: null hears the main input.
+    void processSample (const double* in, double* out, const double* key = nullptr, int numKeyChannels = 0) noexcept;
 
     double getCellGainDb() const noexcept { return cellGainDb; }
     double getEnvelope() const noexcept { return envelope; }
