@@ -2,6 +2,7 @@
 
 #include "leveler/FirstOrderSection.h"
 #include "leveler/RealtimeControls.h"
+#include "leveler/SecondOrderSection.h"
 #include "leveler/engine/ChainState.h"
 #include "leveler/engine/EngineCopies.h"
 
@@ -28,7 +29,9 @@ public:
 
     // One frame: in and out hold at least getNumChannels() values; only those outputs are written.
     // key, when given with one or more channels, is what the detector hears instead of in: one key
-    // channel feeds every detector channel. Null (or no channels) hears the main input.
+    // channel feeds every detector channel; two feed one each, and a mono chain hears both, linked by
+    // their maximum (listening to them, it plays their mean); channels past two go unheard. Null (or no
+    // channels) hears the main input.
     void processSample (const double* in, double* out, const double* key = nullptr, int numKeyChannels = 0) noexcept;
 
     // A block of getNumChannels() float channels in place, frame by frame exactly as processSample
@@ -46,6 +49,7 @@ public:
     FirstOrderSection getEmphasis (int ch) const noexcept { return sectionOf (state.emphasis, ch); }
     FirstOrderSection getEmphasisReturn (int ch) const noexcept { return sectionOf (state.emphasisReturn, ch); }
     FirstOrderSection getOutputHighPass (int ch) const noexcept { return sectionOf (state.outputHighPass, ch); }
+    SecondOrderSection getDetectorHighPass (int ch) const noexcept;
 
     // The gain computer's drive in dB (0 or negative) for a detector level in dB.
     static double compressDrive (double levelDb, double peakReduction) noexcept;
@@ -58,11 +62,15 @@ public:
 private:
     void controlTargetsChanged() noexcept;
     void designEmphasis (double h) noexcept;
+    void designDetectorHighPass (double hz, bool wasOn) noexcept;
+    void relink (bool unlinked) noexcept;
+    void restSecondDetectorChannelUnlessHeard (const void* key, int numKeyChannels) noexcept;
     FirstOrderSection sectionOf (const engine::StereoSectionState& s, int ch) const noexcept;
 
     double sampleRate = 48000.0;
     RealtimeControls controls;
     double lastEmphasis = -1.0;
+    bool secondDetectorChannelHeard = false;   // by a mono chain, which hears it only from a key
     const engine::EngineCopy* engineCopy = &engine::chosenEngineCopy();
     engine::ChainState state;
 };

@@ -34,8 +34,10 @@ namespace
     using engine::CellState;
     using engine::ChainState;
     using engine::ControlSmoothing;
+    using engine::Leveling;
     using engine::Run;
     using engine::runLength;
+    using engine::StereoBiquadState;
     using engine::StereoSectionState;
 
     constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
@@ -104,10 +106,41 @@ namespace
         }
     };
 
-    // Rectified detector signal, the channels linked by their maximum. At emphasis 1 the pair passes the
-    // signal unchanged and is skipped.
+    // The detector's high-pass, a second-order section for both channels, held in registers as above.
+    struct StereoBiquad
+    {
+        StereoPair b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+        static StereoBiquad from (const StereoBiquadState& s) noexcept
+        {
+            return { load<StereoPair> (s.b0), load<StereoPair> (s.b1), load<StereoPair> (s.b2),
+                     load<StereoPair> (s.a1), load<StereoPair> (s.a2), load<StereoPair> (s.x1),
+                     load<StereoPair> (s.x2), load<StereoPair> (s.y1), load<StereoPair> (s.y2) };
+        }
+
+        void keepHistoryIn (StereoBiquadState& s) const noexcept
+        {
+            store (s.x1, x1);
+            store (s.x2, x2);
+            store (s.y1, y1);
+            store (s.y2, y2);
+        }
+
+        StereoPair process (StereoPair x) noexcept
+        {
+            const StereoPair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+
+    // Rectified detector signal of both channels. At emphasis 1 the pair passes the signal unchanged and
+    // is skipped.
     template <bool emphasisOn>
-    double detect (StereoPair in, DetectorSections& s) noexcept
+    StereoPair detect (StereoPair in, DetectorSections& s) noexcept
     {
         StereoPair x = s.lowShelf.process (in);
         x = s.midShelf.process (x);
@@ -117,7 +150,7 @@ namespace
             x = s.emphasis.process (x);
             x = s.emphasisReturn.process (x);
         }
-        return larger (abs (x));
+        return abs (x);
     }
 
     // ---- Controls ------------------------------------------------------------------------------------
@@ -321,18 +354,60 @@ namespace
                 writeFrameControls (r, i, s.smoothing);
             }
 
-            r.peak[i] = detect<emphasisOn> (in, sections);
+            r.leveling[0].peak[i] = larger (detect<emphasisOn> (in, sections));   // linked by their maximum
         }
         sections.keepHistoryIn (s);
+    }
+
+    // Step 1 with the detector's options: the detector hears what heard gives for the frame (the input,
+    // or the key in its place), through the high-pass when it is on; linked, it rectifies the channels
+    // to their maximum, unlinked each channel to its own envelope. Listening, what the detector hears
+    // after the high-pass is kept for the output, its channels' mean for a mono chain hearing two.
+    template <bool writeControls, bool emphasisOn, typename Input, typename Heard>
+    void detectRunWithOptions (ChainState& s, Run& r, Input input, Heard heard, int start, bool listenedToMono) noexcept
+    {
+        DetectorSections sections = DetectorSections::from (s);
+        StereoBiquad highPass = StereoBiquad::from (s.detectorHighPass);
+        const bool highPassOn = s.detectorHighPassOn, unlinked = s.channelsUnlinked, listening = s.keyListen;
+        const int length = r.length;
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoPair in = finiteOrZero (input (start + i));
+            store (r.input[i], in);
+
+            if (writeControls)
+            {
+                smoothControls (s.smoothing);
+                writeFrameControls (r, i, s.smoothing);
+            }
+
+            StereoPair x = finiteOrZero (heard (start + i, in));
+            if (highPassOn)
+                x = highPass.process (x);
+            if (listening)
+                store (r.listened[i], listenedToMono ? splat<StereoPair> (0.5 * (x[0] + x[1])) : x);
+
+            const StereoPair rectified = detect<emphasisOn> (x, sections);
+            if (unlinked)
+            {
+                r.leveling[0].peak[i] = rectified[0];
+                r.leveling[1].peak[i] = rectified[1];
+            }
+            else
+            {
+                r.leveling[0].peak[i] = larger (rectified);
+            }
+        }
+        sections.keepHistoryIn (s);
+        highPass.keepHistoryIn (s.detectorHighPass);
     }
 
     // 1 / peak for the envelope's attack, worked out ahead. In the envelope's loop a division would start
     // only once a mispredicted attack had been fetched again, and then the frame would wait for it. The
     // attack needs it only above the envelope's rest threshold; the floor keeps the others finite.
-    void inversePeaksOf (Run& r) noexcept
+    void inversePeaksOf (Leveling& r, int length) noexcept
     {
         constexpr double tiniestPeak = 1.0e-300;
-        const int length = r.length;
         for (int i = 0; i < length; i += framesAtOnce)
             store (r.inversePeak + i, 1.0 / atLeast (splat<FrameLanes> (tiniestPeak), load<FrameLanes> (r.peak + i)));
     }
@@ -350,12 +425,16 @@ namespace
     // Steps 2 and 3, frame after frame in one loop: the envelope through this run, the cell through the
     // run before it. Both are carried in locals; the loop holds nothing else, so a wrongly guessed attack
     // or release throws little work away.
-    void envelopeAndCell (ChainState& s, Run& current, Run* previous) noexcept
+    // side picks the envelope and the cell: 0 linked or left, 1 right.
+    void envelopeAndCell (ChainState& s, int side, Run& currentRun, Run* previousRun) noexcept
     {
-        double envelope = s.envelope;
-        CellInRun cell = cellInRunFrom (s.cell);
-        const int envelopeFrames = current.length;
-        const int cellFrames = previous != nullptr ? previous->length : 0;
+        const CellState& cellState = s.cell[side];
+        double envelope = s.envelope[side];
+        CellInRun cell = cellInRunFrom (cellState);
+        Leveling& current = currentRun.leveling[side];
+        Leveling* previous = previousRun != nullptr ? &previousRun->leveling[side] : nullptr;
+        const int envelopeFrames = currentRun.length;
+        const int cellFrames = previousRun != nullptr ? previousRun->length : 0;
 
         const auto envelopeFrame = [&] (int i)
         {
@@ -364,7 +443,7 @@ namespace
         };
         const auto cellFrame = [&] (int i)
         {
-            previous->cellGainDb[i] = advanceCell (s.cell, cell, previous->drive[i], previous->fastRelease[i], previous->slowRelease[i]);
+            previous->cellGainDb[i] = advanceCell (cellState, cell, previous->drive[i], previous->fastRelease[i], previous->slowRelease[i]);
         };
 
         const int both = envelopeFrames < cellFrames ? envelopeFrames : cellFrames;
@@ -378,26 +457,28 @@ namespace
         for (int i = both; i < cellFrames; ++i)
             cellFrame (i);
 
-        s.envelope = envelope;
-        keepCell (s.cell, cell);
+        s.envelope[side] = envelope;
+        keepCell (s.cell[side], cell);
     }
 
     // Step 4, a lane of frames at a time: the detector level, the gain computer's drive and the cell's
     // dynamic releases for that drive. A run whose length is not a whole number of lanes works a few slots
     // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
     // work is a long chain, and short loops let many frames' chains run at once.
-    void driveRun (const ChainState& s, Run& r) noexcept
+    void driveRun (const ChainState& s, int side, Run& run) noexcept
     {
-        const int length = r.length;
+        const int length = run.length;
+        const CellState& cell = s.cell[side];
+        Leveling& r = run.leveling[side];
 
         // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
-        if (! r.anyActive)
+        if (! run.anyActive)
         {
             for (int i = 0; i < length; ++i)
             {
                 r.drive[i] = 0.0;
-                r.fastRelease[i] = s.cell.releaseCoeff[2];
-                r.slowRelease[i] = s.cell.releaseCoeff[4];
+                r.fastRelease[i] = cell.releaseCoeff[2];
+                r.slowRelease[i] = cell.releaseCoeff[4];
             }
             return;
         }
@@ -410,18 +491,18 @@ namespace
 
         for (int i = 0; i < length; i += framesAtOnce)
         {
-            const FrameLanes x = load<FrameLanes> (r.levelDb + i) - load<FrameLanes> (r.kneeThreshold + i);
-            const FrameLanes drive = load<FrameLanes> (r.kneeFactor + i) * (x + sqrt (x * x + r.kneeWidth));
-            store (r.drive + i, whereGreater (load<FrameLanes> (r.active + i), splat<FrameLanes> (0.0), drive, splat<FrameLanes> (0.0)));
+            const FrameLanes x = load<FrameLanes> (r.levelDb + i) - load<FrameLanes> (run.kneeThreshold + i);
+            const FrameLanes drive = load<FrameLanes> (run.kneeFactor + i) * (x + sqrt (x * x + run.kneeWidth));
+            store (r.drive + i, whereGreater (load<FrameLanes> (run.active + i), splat<FrameLanes> (0.0), drive, splat<FrameLanes> (0.0)));
         }
 
         for (int i = 0; i < length; i += framesAtOnce)
-            store (r.releaseSpeedUp + i, releaseSpeedUp (s.cell, load<FrameLanes> (r.drive + i)));
+            store (r.releaseSpeedUp + i, releaseSpeedUp (cell, load<FrameLanes> (r.drive + i)));
 
         for (int i = 0; i < length; i += framesAtOnce)
         {
             FrameLanes fast, slow;
-            dynamicReleases (s.cell, load<FrameLanes> (r.drive + i), load<FrameLanes> (r.releaseSpeedUp + i), fast, slow);
+            dynamicReleases (cell, load<FrameLanes> (r.drive + i), load<FrameLanes> (r.releaseSpeedUp + i), fast, slow);
             store (r.fastRelease + i, fast);
             store (r.slowRelease + i, slow);
         }
@@ -429,18 +510,17 @@ namespace
 
     // Step 5: the cell's gains, a lane of frames at a time, then frame by frame the gain applied, the output
     // high-pass (only while peak reduction is above 3), the make-up gain and the mix.
-    void cellGainsOf (Run& r) noexcept
+    void cellGainsOf (Leveling& r, int length) noexcept
     {
-        const int length = r.length;
         for (int i = 0; i < length; i += framesAtOnce)
             store (r.cellGain + i, fastmath::exp (load<FrameLanes> (r.cellGainDb + i) * nepersPerDecibel));
     }
 
     template <bool settledActiveAndWet>
-    inline StereoPair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
+    inline StereoPair outputFrame (const Run& r, int i, StereoPair cellGain, StereoSection& highPass) noexcept
     {
         const StereoPair in = load<StereoPair> (r.input[i]);
-        StereoPair wet = r.cellGain[i] * in;
+        StereoPair wet = cellGain * in;
         if (settledActiveAndWet)
             return r.makeup[i] * highPass.process (wet);   // the mix at 1 leaves the wet signal alone
 
@@ -459,17 +539,40 @@ namespace
     {
         StereoSection highPass = StereoSection::from (s.outputHighPass);
         const int length = r.length;
+        const double* cellGain = r.leveling[0].cellGain;
         // A run that holds the settled controls has the same ones on every frame. In the usual case,
         // leveling and fully wet, the output's choices are made once for the whole run.
         if (r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0)
         {
             for (int i = 0; i < length; ++i)
-                output (start + i, outputFrame<true> (r, i, highPass));
+                output (start + i, outputFrame<true> (r, i, splat<StereoPair> (cellGain[i]), highPass));
         }
         else
         {
             for (int i = 0; i < length; ++i)
-                output (start + i, outputFrame<false> (r, i, highPass));
+                output (start + i, outputFrame<false> (r, i, splat<StereoPair> (cellGain[i]), highPass));
+        }
+        highPass.keepHistoryIn (s.outputHighPass);
+    }
+
+    // Step 5 with the detector's options: unlinked, each channel takes its own cell's gain; listening, the
+    // output is what the detector heard, while the output's high-pass runs on underneath, so that
+    // coming back from listening meets a settled filter.
+    template <typename Output>
+    void outputRunWithOptions (ChainState& s, const Run& r, Output output, int start) noexcept
+    {
+        StereoSection highPass = StereoSection::from (s.outputHighPass);
+        const int length = r.length;
+        const double* left = r.leveling[0].cellGain;
+        const double* right = s.channelsUnlinked ? r.leveling[1].cellGain : left;
+        const bool listening = s.keyListen;
+        const bool settledActiveAndWet = r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoPair cellGain { left[i], right[i] };
+            const StereoPair out = settledActiveAndWet ? outputFrame<true> (r, i, cellGain, highPass)
+                                                       : outputFrame<false> (r, i, cellGain, highPass);
+            output (start + i, listening ? load<StereoPair> (r.listened[i]) : out);
         }
         highPass.keepHistoryIn (s.outputHighPass);
     }
@@ -492,39 +595,88 @@ namespace
             noteControlsWritten (r, s.smoothing, settledBefore);
     }
 
+    template <typename Input, typename Heard>
+    void detectRunWithOptionsAsControlsNeed (ChainState& s, Run& r, Input input, Heard heard, int start, bool listenedToMono) noexcept
+    {
+        const bool writeControls = ! r.holdsSettledControls;
+        const bool settledBefore = s.smoothing.settled;
+        const bool emphasisOn = ! s.emphasisPassesThrough;
+
+        if (writeControls)
+            emphasisOn ? detectRunWithOptions<true, true> (s, r, input, heard, start, listenedToMono)
+                       : detectRunWithOptions<true, false> (s, r, input, heard, start, listenedToMono);
+        else
+            emphasisOn ? detectRunWithOptions<false, true> (s, r, input, heard, start, listenedToMono)
+                       : detectRunWithOptions<false, false> (s, r, input, heard, start, listenedToMono);
+
+        if (writeControls && r.length > 0)
+            noteControlsWritten (r, s.smoothing, settledBefore);
+    }
+
+    // What a key hears instead of the main input: nothing, the frames take the input itself.
+    struct HearsTheInput
+    {
+        StereoPair operator() (int, StereoPair in) const noexcept { return in; }
+    };
+
     // The frames of a block go through the steps run by run. A run is detected (step 1); its envelope
     // then follows while the cell works through the run before it (steps 2 and 3); that earlier run's
     // output is written (step 5); then this run's drive and releases are worked out (step 4), ready for
     // its cell on the next time round. After the last run, one more time round finishes it.
-    template <typename Input, typename Output>
-    void processRuns (ChainState& s, Input input, Output output, int numFrames) noexcept
+    //
+    // withOptions false is the chain without the detector's options, compiled without a trace of them;
+    // true is the same steps, hearing what heard gives, with one envelope, drive and cell for each
+    // channel while they are unlinked, and the detector's signal on the output while it is listened to.
+    template <bool withOptions, typename Input, typename Output, typename Heard = HearsTheInput>
+    void processRuns (ChainState& s, Input input, Output output, int numFrames, Heard heard = {},
+                      bool listenedToMono = false) noexcept
     {
         Run* current = &s.runs[0];
         Run* previous = nullptr;   // driven, waiting for its cell and output
         int start = 0, previousStart = 0;
+        const int sides = withOptions && s.channelsUnlinked ? 2 : 1;
 
         while (start < numFrames || previous != nullptr)
         {
             current->length = numFrames - start < runLength ? numFrames - start : runLength;
 
-            detectRunAsControlsNeed (s, *current, input, start);
-            inversePeaksOf (*current);
-            envelopeAndCell (s, *current, previous);
+            if constexpr (withOptions)
+                detectRunWithOptionsAsControlsNeed (s, *current, input, heard, start, listenedToMono);
+            else
+                detectRunAsControlsNeed (s, *current, input, start);
+            for (int side = 0; side < sides; ++side)
+            {
+                inversePeaksOf (current->leveling[side], current->length);
+                envelopeAndCell (s, side, *current, previous);
+            }
 
             if (previous != nullptr)
             {
-                cellGainsOf (*previous);
+                const int length = previous->length;
+                for (int side = 0; side < sides; ++side)
+                    cellGainsOf (previous->leveling[side], length);
+
+                // Unlinked, the gain reported is the deeper of the two channels'.
+                const double* left = previous->leveling[0].cellGainDb;
+                const double* right = previous->leveling[1].cellGainDb;
+                const auto reportedGainDb = [left, right, sides] (int i)
+                { return sides == 2 && right[i] < left[i] ? right[i] : left[i]; };
                 if (s.gainTally != nullptr)
-                    for (int i = 0; i < previous->length; ++i)
-                        s.gainTally->add (previous->cellGainDb[i]);
-                outputRun (s, *previous, output, previousStart);
-                s.cellGainDb = previous->cellGainDb[previous->length - 1];
+                    for (int i = 0; i < length; ++i)
+                        s.gainTally->add (reportedGainDb (i));
+
+                if constexpr (withOptions)
+                    outputRunWithOptions (s, *previous, output, previousStart);
+                else
+                    outputRun (s, *previous, output, previousStart);
+                s.cellGainDb = reportedGainDb (length - 1);
             }
 
             previous = nullptr;
             if (current->length > 0)
             {
-                driveRun (s, *current);
+                for (int side = 0; side < sides; ++side)
+                    driveRun (s, side, *current);
                 previous = current;
                 previousStart = start;
                 start += current->length;
@@ -532,45 +684,99 @@ namespace
             }
         }
     }
+
+    bool needsOptions (const ChainState& s, const void* key, int numKeyChannels) noexcept
+    {
+        return s.detectorHighPassOn || s.channelsUnlinked || s.keyListen || (key != nullptr && numKeyChannels > 0);
+    }
+
+    // A key feeds both detector channels: its first channel the left, its second (or its only) the right.
+    // A mono chain links the two by their maximum, and listening hears their mean.
+    __attribute__ ((noinline, flatten)) void processFrameWithOptions (ChainState& s, const double* in, double* out,
+                                                                      const double* key, int numKeyChannels) noexcept
+    {
+        const bool stereo = s.numChannels == 2;
+        const StereoPair input { in[0], stereo ? in[1] : 0.0 };
+        const bool keyed = key != nullptr && numKeyChannels > 0;
+        const StereoPair heard = keyed ? StereoPair { key[0], key[numKeyChannels >= 2 ? 1 : 0] } : input;
+        processRuns<true> (s, [input] (int) { return input; },
+                           [out, stereo] (int, StereoPair result)
+                           {
+                               out[0] = result[0];
+                               if (stereo)
+                                   out[1] = result[1];
+                           },
+                           1, [heard] (int, StereoPair) { return heard; }, keyed && ! stereo);
+    }
+
+    template <typename Input, typename Output>
+    void processBlockWithOptions (ChainState& s, Input input, Output output, int numFrames, const float* const* key,
+                                  int numKeyChannels, bool stereo) noexcept
+    {
+        if (key == nullptr || numKeyChannels < 1)
+        {
+            processRuns<true> (s, input, output, numFrames);
+            return;
+        }
+        const float* const keyLeft = key[0];
+        const float* const keyRight = key[numKeyChannels >= 2 ? 1 : 0];
+        processRuns<true> (s, input, output, numFrames,
+                           [keyLeft, keyRight] (int i, StereoPair) { return StereoPair { keyLeft[i], keyRight[i] }; },
+                           ! stereo);
+    }
 }
 
 // A mono chain runs its second channel on silence, which leaves that channel's state at zero. One frame
 // is a run of one, so the steps' calls would weigh on it: they are all inlined here (flatten).
-__attribute__ ((flatten)) void processFrame (ChainState& s, const double* in, double* out) noexcept
+__attribute__ ((flatten)) void processFrame (ChainState& s, const double* in, double* out, const double* key,
+                                             int numKeyChannels) noexcept
 {
+    if (needsOptions (s, key, numKeyChannels))
+    {
+        processFrameWithOptions (s, in, out, key, numKeyChannels);
+        return;
+    }
+
     const bool stereo = s.numChannels == 2;
-    processRuns (s, [in, stereo] (int) { return StereoPair { in[0], stereo ? in[1] : 0.0 }; },
-                 [out, stereo] (int, StereoPair result)
-                 {
-                     out[0] = result[0];
-                     if (stereo)
-                         out[1] = result[1];
-                 },
-                 1);
+    processRuns<false> (s, [in, stereo] (int) { return StereoPair { in[0], stereo ? in[1] : 0.0 }; },
+                        [out, stereo] (int, StereoPair result)
+                        {
+                            out[0] = result[0];
+                            if (stereo)
+                                out[1] = result[1];
+                        },
+                        1);
 }
 
-void processBlock (ChainState& s, float* const* audio, int numFrames) noexcept
+void processBlock (ChainState& s, float* const* audio, int numFrames, const float* const* key, int numKeyChannels) noexcept
 {
     if (numFrames <= 0)
         return;
 
+    const bool withOptions = needsOptions (s, key, numKeyChannels);
     float* const left = audio[0];
     if (s.numChannels == 2)
     {
         float* const right = audio[1];
-        processRuns (s, [left, right] (int i) { return StereoPair { left[i], right[i] }; },
-                     [left, right] (int i, StereoPair result)
-                     {
-                         left[i] = (float) result[0];
-                         right[i] = (float) result[1];
-                     },
-                     numFrames);
+        const auto input = [left, right] (int i) { return StereoPair { left[i], right[i] }; };
+        const auto output = [left, right] (int i, StereoPair result)
+        {
+            left[i] = (float) result[0];
+            right[i] = (float) result[1];
+        };
+        if (withOptions)
+            processBlockWithOptions (s, input, output, numFrames, key, numKeyChannels, true);
+        else
+            processRuns<false> (s, input, output, numFrames);
     }
     else
     {
-        processRuns (s, [left] (int i) { return StereoPair { left[i], 0.0 }; },
-                     [left] (int i, StereoPair result) { left[i] = (float) result[0]; },
-                     numFrames);
+        const auto input = [left] (int i) { return StereoPair { left[i], 0.0 }; };
+        const auto output = [left] (int i, StereoPair result) { left[i] = (float) result[0]; };
+        if (withOptions)
+            processBlockWithOptions (s, input, output, numFrames, key, numKeyChannels, false);
+        else
+            processRuns<false> (s, input, output, numFrames);
     }
 }
 
