@@ -12,7 +12,7 @@ void SecondOrderSection::designButterworthHighPass (double frequencyHz) noexcept
 {
     constexpr double pi = 3.141592653589793;
     constexpr double inverseQ = 1.4142135623730951;   // sqrt 2
-    const double angle = std::clamp (pi * frequencyHz / sampleRate, constants::minHighPassPrewarpedAngle,
+    const double angle = std::clamp (pi * frequencyHz / sampleRate, constants::minSecondOrderPrewarpedAngle,
                                      constants::maxPrewarpedAngle);
     const double k = std::tan (angle);
     const double norm = 1.0 / (1.0 + k * inverseQ + k * k);
