@@ -16,7 +16,8 @@ struct RealtimeControls
     // The detector's options; these defaults leave the chain exactly as it was without them.
     double detectorHighPassHz = 0.0;   // 0: off; else a second-order Butterworth high-pass's corner
     bool dualMono = false;             // false: one envelope, gain and cell for both channels
-    bool keyListen = false;            // true: the output is what the detector hears
+    bool keyListen = false;            // true: the output is what the detector hears, after its high-pass
+                                       // and at unity gain; bypassed still passes the input
 };
 
 } // namespace brenn

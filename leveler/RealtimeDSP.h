@@ -9,10 +9,13 @@
 namespace brenn
 {
 
-// The leveler: a per-frame, double-precision chain for one or two channels. A detector (three fixed
-// shelves, the emphasis pair, rectification linked across channels by maximum, a program-dependent
-// peak envelope) feeds a soft-knee gain computer, whose drive in dB lights the optical cell. The cell's
-// gain is applied to the audio, which then passes a 6.68 Hz high-pass, the make-up gain and the mix.
+// The leveler: a per-frame, double-precision chain for one or two channels. A detector (an optional
+// high-pass, three fixed shelves, the emphasis pair, rectification linked across channels by maximum,
+// a program-dependent peak envelope) feeds a soft-knee gain computer, whose drive in dB lights the
+// optical cell. The cell's gain is applied to the audio, which then passes a 6.68 Hz high-pass, the
+// make-up gain and the mix. The detector may hear a key instead of the audio, the channels may be
+// unlinked (each its own envelope, gain computer and cell), and the output may be what the detector
+// hears (RealtimeControls).
 //
 // The chain is read in model/LevelerModel.cpp. This class gives the same results, within a hair, from
 // the engine (engine/ChainEngine.inl): it works out here what follows from the sample rate and the

@@ -15,7 +15,9 @@
 //   instruction holds in the copy;
 // - the envelope of one run and the cell of the run before it share one loop: they are two chains of
 //   frames that do not wait for each other, so the processor keeps both going at once;
-// - what the smoothed controls imply is worked out only while they still move.
+// - what the smoothed controls imply is worked out only while they still move;
+// - the detector's options (its high-pass, unlinked channels, a key, listening to it) take a path of
+//   their own, the same steps compiled a second time, so the chain without them pays nothing for them.
 // Every frame meets every step in the model's order; only frames of different runs interleave.
 
 #include "leveler/LevelerConstants.h"
