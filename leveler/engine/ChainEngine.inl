@@ -428,7 +428,8 @@ namespace
     // run before it. Both are carried in locals; the loop holds nothing else, so a wrongly guessed attack
     // or release throws little work away.
     // side picks the envelope and the cell: 0 linked or left, 1 right.
-    void envelopeAndCell (ChainState& s, int side, Run& currentRun, Run* previousRun) noexcept
+    template <int side>
+    void envelopeAndCell (ChainState& s, Run& currentRun, Run* previousRun) noexcept
     {
         const CellState& cellState = s.cell[side];
         double envelope = s.envelope[side];
@@ -467,7 +468,8 @@ namespace
     // dynamic releases for that drive. A run whose length is not a whole number of lanes works a few slots
     // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
     // work is a long chain, and short loops let many frames' chains run at once.
-    void driveRun (const ChainState& s, int side, Run& run) noexcept
+    template <int side>
+    void driveRun (const ChainState& s, Run& run) noexcept
     {
         const int length = run.length;
         const CellState& cell = s.cell[side];
@@ -636,7 +638,7 @@ namespace
         Run* current = &s.runs[0];
         Run* previous = nullptr;   // driven, waiting for its cell and output
         int start = 0, previousStart = 0;
-        const int sides = withOptions && s.channelsUnlinked ? 2 : 1;
+        const bool unlinked = withOptions && s.channelsUnlinked;
 
         while (start < numFrames || previous != nullptr)
         {
@@ -646,23 +648,26 @@ namespace
                 detectRunWithOptionsAsControlsNeed (s, *current, input, heard, start, listenedToMono);
             else
                 detectRunAsControlsNeed (s, *current, input, start);
-            for (int side = 0; side < sides; ++side)
+            inversePeaksOf (current->leveling[0], current->length);
+            envelopeAndCell<0> (s, *current, previous);
+            if (unlinked)
             {
-                inversePeaksOf (current->leveling[side], current->length);
-                envelopeAndCell (s, side, *current, previous);
+                inversePeaksOf (current->leveling[1], current->length);
+                envelopeAndCell<1> (s, *current, previous);
             }
 
             if (previous != nullptr)
             {
                 const int length = previous->length;
-                for (int side = 0; side < sides; ++side)
-                    cellGainsOf (previous->leveling[side], length);
+                cellGainsOf (previous->leveling[0], length);
+                if (unlinked)
+                    cellGainsOf (previous->leveling[1], length);
 
                 // Unlinked, the gain reported is the deeper of the two channels'.
                 const double* left = previous->leveling[0].cellGainDb;
                 const double* right = previous->leveling[1].cellGainDb;
-                const auto reportedGainDb = [left, right, sides] (int i)
-                { return sides == 2 && right[i] < left[i] ? right[i] : left[i]; };
+                const auto reportedGainDb = [left, right, unlinked] (int i)
+                { return unlinked && right[i] < left[i] ? right[i] : left[i]; };
                 if (s.gainTally != nullptr)
                     for (int i = 0; i < length; ++i)
                         s.gainTally->add (reportedGainDb (i));
@@ -677,8 +682,9 @@ namespace
             previous = nullptr;
             if (current->length > 0)
             {
-                for (int side = 0; side < sides; ++side)
-                    driveRun (s, side, *current);
+                driveRun<0> (s, *current);
+                if (unlinked)
+                    driveRun<1> (s, *current);
                 previous = current;
                 previousStart = start;
                 start += current->length;

@@ -90,8 +90,6 @@ struct Run
     double kneeWidth = 0.0;              // the knee of the frames' gain computer, the same on every frame
 
     double input[runLength][2] {};       // the input made safe, left and right
-    Leveling leveling[2];                // [0] the channels linked, or the left one unlinked; [1] the right one
-    double listened[runLength][2] {};    // what the detector hears after its high-pass, for listening to it
 
     // The smoothed controls on each frame.
     double active[runLength] {};         // 1 where peak reduction is above 3 of 10, else 0
@@ -99,6 +97,10 @@ struct Run
     double kneeFactor[runLength] {};
     double makeup[runLength] {};
     double mix[runLength] {};            // clamped to 0..1
+
+    // Last, so that what the chain without the detector's options touches lies together.
+    Leveling leveling[2];                // [0] the channels linked, or the left one unlinked; [1] the right one
+    double listened[runLength][2] {};    // what the detector hears after its high-pass, for listening to it
 };
 
 struct ChainState
