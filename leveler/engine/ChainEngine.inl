@@ -38,6 +38,7 @@ namespace
     using engine::ControlSmoothing;
     using engine::Leveling;
     using engine::Run;
+    using engine::RunOptions;
     using engine::runLength;
     using engine::StereoBiquadState;
     using engine::StereoSectionState;
@@ -54,6 +55,10 @@ namespace
     using FrameLanes = Doubles2;
    #endif
     constexpr int framesAtOnce = Lanes<FrameLanes>::count;
+
+    // For the short steps called from both sides of unlinked channels: with two callers the compilers
+    // would put them out of line, and the linked chain would pay for the calls.
+   #define BRENN_ENGINE_INLINE inline __attribute__ ((always_inline))
     static_assert (runLength % framesAtOnce == 0, "runs are worked a whole number of lanes at a time");
 
     // ---- The detector's and the output's filters ------------------------------------------------------
@@ -86,6 +91,18 @@ namespace
 
         void clearHistory() noexcept { x1 = y1 = splat<StereoPair> (0.0); }
     };
+
+    RunOptions& optionsOf (ChainState& s, const Run& r) noexcept { return s.runOptions[&r == &s.runs[0] ? 0 : 1]; }
+
+    // From the peak to the gain, side 0 is the linked chain's (or the left channel's), side 1 the right's.
+    template <int side>
+    Leveling& levelingOf (ChainState& s, Run& r) noexcept
+    {
+        if constexpr (side == 0)
+            return r.leveling;
+        else
+            return optionsOf (s, r).right;
+    }
 
     struct DetectorSections
     {
@@ -267,7 +284,7 @@ namespace
 
     // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
     // the factor 1 / (1 + (depth/9.2)^0.48). This is 1 + (depth/9.2)^0.48, for a lane of frames' drives.
-    FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
+    BRENN_ENGINE_INLINE FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
     {
         // Below this depth (dB) (depth/9.2)^0.48 is under 1e-140 and changes no coefficient.
         constexpr double negligibleDepth = 1.0e-300;
@@ -275,7 +292,7 @@ namespace
         return 1.0 + depthPower (depth) * c.depthScale;
     }
 
-    void dynamicReleases (const CellState& c, FrameLanes drive, FrameLanes speedUp, FrameLanes& fast, FrameLanes& slow) noexcept
+    BRENN_ENGINE_INLINE void dynamicReleases (const CellState& c, FrameLanes drive, FrameLanes speedUp, FrameLanes& fast, FrameLanes& slow) noexcept
     {
         using namespace fastmath;
         const FrameLanes fastArgument = speedUp * c.fastReleaseRate;
@@ -356,7 +373,7 @@ namespace
                 writeFrameControls (r, i, s.smoothing);
             }
 
-            r.leveling[0].peak[i] = larger (detect<emphasisOn> (in, sections));   // linked by their maximum
+            r.leveling.peak[i] = larger (detect<emphasisOn> (in, sections));   // linked by their maximum
         }
         sections.keepHistoryIn (s);
     }
@@ -371,6 +388,7 @@ namespace
         DetectorSections sections = DetectorSections::from (s);
         StereoBiquad highPass = StereoBiquad::from (s.detectorHighPass);
         const bool highPassOn = s.detectorHighPassOn, unlinked = s.channelsUnlinked, listening = s.keyListen;
+        RunOptions& options = optionsOf (s, r);
         const int length = r.length;
         for (int i = 0; i < length; ++i)
         {
@@ -387,17 +405,17 @@ namespace
             if (highPassOn)
                 x = highPass.process (x);
             if (listening)
-                store (r.listened[i], listenedToMono ? splat<StereoPair> (0.5 * (x[0] + x[1])) : x);
+                store (options.listened[i], listenedToMono ? splat<StereoPair> (0.5 * (x[0] + x[1])) : x);
 
             const StereoPair rectified = detect<emphasisOn> (x, sections);
             if (unlinked)
             {
-                r.leveling[0].peak[i] = rectified[0];
-                r.leveling[1].peak[i] = rectified[1];
+                r.leveling.peak[i] = rectified[0];
+                options.right.peak[i] = rectified[1];
             }
             else
             {
-                r.leveling[0].peak[i] = larger (rectified);
+                r.leveling.peak[i] = larger (rectified);
             }
         }
         sections.keepHistoryIn (s);
@@ -407,7 +425,7 @@ namespace
     // 1 / peak for the envelope's attack, worked out ahead. In the envelope's loop a division would start
     // only once a mispredicted attack had been fetched again, and then the frame would wait for it. The
     // attack needs it only above the envelope's rest threshold; the floor keeps the others finite.
-    void inversePeaksOf (Leveling& r, int length) noexcept
+    BRENN_ENGINE_INLINE void inversePeaksOf (Leveling& r, int length) noexcept
     {
         constexpr double tiniestPeak = 1.0e-300;
         for (int i = 0; i < length; i += framesAtOnce)
@@ -434,8 +452,8 @@ namespace
         const CellState& cellState = s.cell[side];
         double envelope = s.envelope[side];
         CellInRun cell = cellInRunFrom (cellState);
-        Leveling& current = currentRun.leveling[side];
-        Leveling* previous = previousRun != nullptr ? &previousRun->leveling[side] : nullptr;
+        Leveling& current = levelingOf<side> (s, currentRun);
+        Leveling* previous = previousRun != nullptr ? &levelingOf<side> (s, *previousRun) : nullptr;
         const int envelopeFrames = currentRun.length;
         const int cellFrames = previousRun != nullptr ? previousRun->length : 0;
 
@@ -469,11 +487,11 @@ namespace
     // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
     // work is a long chain, and short loops let many frames' chains run at once.
     template <int side>
-    void driveRun (const ChainState& s, Run& run) noexcept
+    void driveRun (ChainState& s, Run& run) noexcept
     {
         const int length = run.length;
         const CellState& cell = s.cell[side];
-        Leveling& r = run.leveling[side];
+        Leveling& r = levelingOf<side> (s, run);
 
         // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
         if (! run.anyActive)
@@ -514,7 +532,7 @@ namespace
 
     // Step 5: the cell's gains, a lane of frames at a time, then frame by frame the gain applied, the output
     // high-pass (only while peak reduction is above 3), the make-up gain and the mix.
-    void cellGainsOf (Leveling& r, int length) noexcept
+    BRENN_ENGINE_INLINE void cellGainsOf (Leveling& r, int length) noexcept
     {
         for (int i = 0; i < length; i += framesAtOnce)
             store (r.cellGain + i, fastmath::exp (load<FrameLanes> (r.cellGainDb + i) * nepersPerDecibel));
@@ -543,7 +561,7 @@ namespace
     {
         StereoSection highPass = StereoSection::from (s.outputHighPass);
         const int length = r.length;
-        const double* cellGain = r.leveling[0].cellGain;
+        const double* cellGain = r.leveling.cellGain;
         // A run that holds the settled controls has the same ones on every frame. In the usual case,
         // leveling and fully wet, the output's choices are made once for the whole run.
         if (r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0)
@@ -567,8 +585,9 @@ namespace
     {
         StereoSection highPass = StereoSection::from (s.outputHighPass);
         const int length = r.length;
-        const double* left = r.leveling[0].cellGain;
-        const double* right = s.channelsUnlinked ? r.leveling[1].cellGain : left;
+        const RunOptions& options = optionsOf (s, r);
+        const double* left = r.leveling.cellGain;
+        const double* right = s.channelsUnlinked ? options.right.cellGain : left;
         const bool listening = s.keyListen;
         const bool settledActiveAndWet = r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0;
         for (int i = 0; i < length; ++i)
@@ -576,7 +595,7 @@ namespace
             const StereoPair cellGain { left[i], right[i] };
             const StereoPair out = settledActiveAndWet ? outputFrame<true> (r, i, cellGain, highPass)
                                                        : outputFrame<false> (r, i, cellGain, highPass);
-            output (start + i, listening ? load<StereoPair> (r.listened[i]) : out);
+            output (start + i, listening ? load<StereoPair> (options.listened[i]) : out);
         }
         highPass.keepHistoryIn (s.outputHighPass);
     }
@@ -648,24 +667,24 @@ namespace
                 detectRunWithOptionsAsControlsNeed (s, *current, input, heard, start, listenedToMono);
             else
                 detectRunAsControlsNeed (s, *current, input, start);
-            inversePeaksOf (current->leveling[0], current->length);
+            inversePeaksOf (current->leveling, current->length);
             envelopeAndCell<0> (s, *current, previous);
             if (unlinked)
             {
-                inversePeaksOf (current->leveling[1], current->length);
+                inversePeaksOf (optionsOf (s, *current).right, current->length);
                 envelopeAndCell<1> (s, *current, previous);
             }
 
             if (previous != nullptr)
             {
                 const int length = previous->length;
-                cellGainsOf (previous->leveling[0], length);
+                cellGainsOf (previous->leveling, length);
                 if (unlinked)
-                    cellGainsOf (previous->leveling[1], length);
+                    cellGainsOf (optionsOf (s, *previous).right, length);
 
                 // Unlinked, the gain reported is the deeper of the two channels'.
-                const double* left = previous->leveling[0].cellGainDb;
-                const double* right = previous->leveling[1].cellGainDb;
+                const double* left = previous->leveling.cellGainDb;
+                const double* right = optionsOf (s, *previous).right.cellGainDb;
                 const auto reportedGainDb = [left, right, unlinked] (int i)
                 { return unlinked && right[i] < left[i] ? right[i] : left[i]; };
                 if (s.gainTally != nullptr)
@@ -789,3 +808,5 @@ void processBlock (ChainState& s, float* const* audio, int numFrames, const floa
 }
 
 } // namespace brenn::BRENN_ENGINE_COPY
+
+#undef BRENN_ENGINE_INLINE

@@ -90,6 +90,7 @@ struct Run
     double kneeWidth = 0.0;              // the knee of the frames' gain computer, the same on every frame
 
     double input[runLength][2] {};       // the input made safe, left and right
+    Leveling leveling;                   // the channels linked, or the left one unlinked
 
     // The smoothed controls on each frame.
     double active[runLength] {};         // 1 where peak reduction is above 3 of 10, else 0
@@ -97,9 +98,13 @@ struct Run
     double kneeFactor[runLength] {};
     double makeup[runLength] {};
     double mix[runLength] {};            // clamped to 0..1
+};
 
-    // Last, so that what the chain without the detector's options touches lies together.
-    Leveling leveling[2];                // [0] the channels linked, or the left one unlinked; [1] the right one
+// What the detector's options need of a run besides, kept apart from it so that a run of the chain
+// without them is as compact as it ever was.
+struct RunOptions
+{
+    Leveling right;                      // the right channel's, unlinked
     double listened[runLength][2] {};    // what the detector hears after its high-pass, for listening to it
 };
 
@@ -120,7 +125,7 @@ struct ChainState
 
     EnvelopeAttackTable envelopeAttack {};
     double envelopeReleaseCoeff = 0.0;
-    double envelope[2] {};               // as Run::leveling: [0] linked or left, [1] right
+    double envelope[2] {};               // [0] linked or left, [1] right unlinked
 
     ControlSmoothing smoothing;
     CellState cell[2];
@@ -128,6 +133,7 @@ struct ChainState
     GainTally* gainTally = nullptr;      // every frame's gain, for offline tools; none in a plug-in
 
     Run runs[2];                         // one in the envelope's step while the one before it is in the cell's
+    RunOptions runOptions[2];            // one for each run
 };
 
 } // namespace brenn::engine
