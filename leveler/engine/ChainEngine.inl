@@ -636,7 +636,7 @@ namespace
             noteControlsWritten (r, s.smoothing, settledBefore);
     }
 
-    // What a key hears instead of the main input: nothing, the frames take the input itself.
+    // Without a key the detector hears the input itself.
     struct HearsTheInput
     {
         StereoPair operator() (int, StereoPair in) const noexcept { return in; }
