@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The detector's options: its high-pass, unlinked channels, the key and listening to what it hears.
@@ -357,6 +358,32 @@ TEST (Key, OneKeyChannelFeedsBothSidesAndAMonoChainLinksTwo)
     EXPECT_TRUE (sameBits (heardLeft, heardRight, 1)) << "mono chain: the key's left or right";
     EXPECT_TRUE (sameBits (heardLeft, heardMono, 1)) << "mono chain: a stereo key or a mono one";
     EXPECT_LT (deepest (heardLeft), -5.0);
+}
+
+// A NaN or infinite key sample is heard as silence, as one in the input is: let into the detector's
+// filters it would stay there for good.
+TEST (Key, NonFiniteKeySamplesAreHeardAsSilence)
+{
+    constexpr double rate = 48000.0;
+    const Signal main = program (rate);
+    const Signal clean = [] (int i, int ch) { return i % 97 == 5 ? 0.0 : 0.6 * std::sin (2.0 * pi * (300.0 + 100.0 * ch) * i / rate); };
+    const Signal broken = [clean] (int i, int ch)
+    {
+        if (i % 97 == 5)
+            return ch == 0 ? std::numeric_limits<double>::quiet_NaN() : -std::numeric_limits<double>::infinity();
+        return clean (i, ch);
+    };
+    for (bool listening : { false, true })
+    {
+        auto c = controls (0.7, 120.0, true);
+        c.keyListen = listening;
+        const auto heardBroken = prepareAndRun<brenn::RealtimeDSP> (c, 2, 9600, main, 2, broken);
+        const auto heardClean = prepareAndRun<brenn::RealtimeDSP> (c, 2, 9600, main, 2, clean);
+        EXPECT_TRUE (sameBits (heardBroken, heardClean, 2)) << (listening ? "listening" : "leveling");
+        EXPECT_TRUE (sameBits (prepareAndRun<brenn::LevelerModel> (c, 2, 9600, main, 2, broken),
+                               prepareAndRun<brenn::LevelerModel> (c, 2, 9600, main, 2, clean), 2))
+            << (listening ? "listening" : "leveling") << ", model";
+    }
 }
 
 // ---- Listening to the detector ----------------------------------------------------------------------
