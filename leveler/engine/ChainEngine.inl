@@ -482,6 +482,57 @@ namespace
         keepCell (s.cell[side], cell);
     }
 
+    // Unlinked, both channels' envelopes and cells go through one loop: four chains of frames that do
+    // not wait for each other, where a loop for each channel would keep only two going at once. Each
+    // channel's frames meet exactly the steps of envelopeAndCell.
+    void envelopeAndCellUnlinked (ChainState& s, Run& currentRun, Run* previousRun) noexcept
+    {
+        const CellState& leftState = s.cell[0];
+        const CellState& rightState = s.cell[1];
+        double leftEnvelope = s.envelope[0], rightEnvelope = s.envelope[1];
+        CellInRun leftCell = cellInRunFrom (leftState), rightCell = cellInRunFrom (rightState);
+        Leveling& leftNow = levelingOf<0> (s, currentRun);
+        Leveling& rightNow = levelingOf<1> (s, currentRun);
+        Leveling* leftBefore = previousRun != nullptr ? &levelingOf<0> (s, *previousRun) : nullptr;
+        Leveling* rightBefore = previousRun != nullptr ? &levelingOf<1> (s, *previousRun) : nullptr;
+        const int envelopeFrames = currentRun.length;
+        const int cellFrames = previousRun != nullptr ? previousRun->length : 0;
+
+        const auto envelopeFrame = [&s] (double& envelope, Leveling& now, int i)
+        {
+            envelope = followEnvelope (s, envelope, now.peak[i], now.inversePeak[i]);
+            now.envelope[i] = envelope;
+        };
+        const auto cellFrame = [] (const CellState& state, CellInRun& cell, Leveling& before, int i)
+        {
+            before.cellGainDb[i] = advanceCell (state, cell, before.drive[i], before.fastRelease[i], before.slowRelease[i]);
+        };
+
+        const int both = envelopeFrames < cellFrames ? envelopeFrames : cellFrames;
+        for (int i = 0; i < both; ++i)
+        {
+            envelopeFrame (leftEnvelope, leftNow, i);
+            envelopeFrame (rightEnvelope, rightNow, i);
+            cellFrame (leftState, leftCell, *leftBefore, i);
+            cellFrame (rightState, rightCell, *rightBefore, i);
+        }
+        for (int i = both; i < envelopeFrames; ++i)
+        {
+            envelopeFrame (leftEnvelope, leftNow, i);
+            envelopeFrame (rightEnvelope, rightNow, i);
+        }
+        for (int i = both; i < cellFrames; ++i)
+        {
+            cellFrame (leftState, leftCell, *leftBefore, i);
+            cellFrame (rightState, rightCell, *rightBefore, i);
+        }
+
+        s.envelope[0] = leftEnvelope;
+        s.envelope[1] = rightEnvelope;
+        keepCell (s.cell[0], leftCell);
+        keepCell (s.cell[1], rightCell);
+    }
+
     // Step 4, a lane of frames at a time: the detector level, the gain computer's drive and the cell's
     // dynamic releases for that drive. A run whose length is not a whole number of lanes works a few slots
     // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
@@ -668,11 +719,14 @@ namespace
             else
                 detectRunAsControlsNeed (s, *current, input, start);
             inversePeaksOf (current->leveling, current->length);
-            envelopeAndCell<0> (s, *current, previous);
             if (unlinked)
             {
                 inversePeaksOf (optionsOf (s, *current).right, current->length);
-                envelopeAndCell<1> (s, *current, previous);
+                envelopeAndCellUnlinked (s, *current, previous);
+            }
+            else
+            {
+                envelopeAndCell<0> (s, *current, previous);
             }
 
             if (previous != nullptr)
