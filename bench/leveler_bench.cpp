@@ -38,13 +38,16 @@ namespace
         return std::string ("items = stereo frames at 48 kHz, engine ") + dsp.getEngineCopy().name;
     }
 
+    // A key is the bench signal half a second on, so it swells while the main input falls.
     template <typename ControlsForBlock>
     void runBlocks (benchmark::State& state, ControlsForBlock controlsForBlock,
-                    const brenn::engine::EngineCopy& copy = brenn::engine::chosenEngineCopy())
+                    const brenn::engine::EngineCopy& copy = brenn::engine::chosenEngineCopy(), int numKeyChannels = 0)
     {
         const int blockSize = (int) state.range (0);
         const auto signalChannels = makeBenchChannels (48000, rate);
         BenchBlocks blocks { signalChannels.frames() };
+        const auto keySignal = makeBenchChannels (48000 + 24000, rate);
+        const float* keyChannels[2] { keySignal.left.data() + 24000, keySignal.right.data() + 24000 };
 
         brenn::RealtimeDSP dsp;
         dsp.useEngineCopy (copy);
@@ -60,7 +63,8 @@ namespace
             std::memcpy (blockLeft.data(), signalChannels.left.data() + blocks.position, (size_t) n * sizeof (float));
             std::memcpy (blockRight.data(), signalChannels.right.data() + blocks.position, (size_t) n * sizeof (float));
             dsp.setControls (controlsForBlock (block++));
-            dsp.process (channels, n);
+            const float* key[2] { keyChannels[0] + blocks.position, keyChannels[1] + blocks.position };
+            dsp.process (channels, n, numKeyChannels > 0 ? key : nullptr, numKeyChannels);
             benchmark::DoNotOptimize (blockLeft.data());
             processed += n;
             blocks.advance (n);
@@ -125,6 +129,55 @@ static void ChainEmphasisMovingEveryBlock (benchmark::State& state)
     });
 }
 
+// The detector's options beside the defaults, each on its own, at peak reduction 7.
+static void ChainDetectorHighPass (benchmark::State& state)
+{
+    runBlocks (state, [] (int)
+    {
+        auto c = peakReduction (0.7);
+        c.detectorHighPassHz = 120.0;
+        return c;
+    });
+}
+
+static void ChainDualMono (benchmark::State& state)
+{
+    runBlocks (state, [] (int)
+    {
+        auto c = peakReduction (0.7);
+        c.dualMono = true;
+        return c;
+    });
+}
+
+static void ChainStereoKey (benchmark::State& state)
+{
+    runBlocks (state, [] (int) { return peakReduction (0.7); }, brenn::engine::chosenEngineCopy(), 2);
+}
+
+static void ChainKeyListen (benchmark::State& state)
+{
+    runBlocks (state, [] (int)
+    {
+        auto c = peakReduction (0.7);
+        c.keyListen = true;
+        c.detectorHighPassHz = 120.0;
+        return c;
+    }, brenn::engine::chosenEngineCopy(), 2);
+}
+
+// All of them at once: a stereo key, high-passed, unlinked channels.
+static void ChainAllDetectorOptions (benchmark::State& state)
+{
+    runBlocks (state, [] (int)
+    {
+        auto c = peakReduction (0.7);
+        c.detectorHighPassHz = 120.0;
+        c.dualMono = true;
+        return c;
+    }, brenn::engine::chosenEngineCopy(), 2);
+}
+
 static void ChainFrameByFrameDefaults (benchmark::State& state) { runFrames (state, {}); }
 static void ChainFrameByFramePeakReduction7 (benchmark::State& state) { runFrames (state, peakReduction (0.7)); }
 
@@ -133,6 +186,11 @@ BENCHMARK (ChainPeakReduction7)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ChainHeavyLimiting)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (ChainBelowThreshold)->Arg (512);
 BENCHMARK (ChainEmphasisMovingEveryBlock)->Arg (512);
+BENCHMARK (ChainDetectorHighPass)->Arg (512);
+BENCHMARK (ChainDualMono)->Arg (512);
+BENCHMARK (ChainStereoKey)->Arg (512);
+BENCHMARK (ChainKeyListen)->Arg (512);
+BENCHMARK (ChainAllDetectorOptions)->Arg (512);
 BENCHMARK (ChainFrameByFrameDefaults);
 BENCHMARK (ChainFrameByFramePeakReduction7);
 

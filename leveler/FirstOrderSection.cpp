@@ -1,5 +1,7 @@
 #include "leveler/FirstOrderSection.h"
 
+#include "leveler/LevelerConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,14 +12,11 @@ namespace
 {
     constexpr double twoPi = 6.283185307179586;
 
-    // Keeps the prewarped angle short of π/2, so a corner at or above Nyquist stays a stable filter.
-    constexpr double maxPrewarpedAngle = 1.553343;
-
     double bilinearOmega (double sampleRate, double frequencyHz, double minAngle) noexcept
     {
         const double k = 2.0 * sampleRate;
         const double w = twoPi * frequencyHz / k;
-        const double clamped = w < minAngle ? minAngle : std::min (w, maxPrewarpedAngle);
+        const double clamped = w < minAngle ? minAngle : std::min (w, constants::maxPrewarpedAngle);
         return k * std::tan (clamped);
     }
 }
@@ -35,7 +34,7 @@ void FirstOrderSection::designShelf (double frequencyHz, double dcGain) noexcept
 void FirstOrderSection::designHighPass (double frequencyHz) noexcept
 {
     const double k = 2.0 * sampleRate;
-    const double omega = bilinearOmega (sampleRate, frequencyHz, 1.0e-9);
+    const double omega = bilinearOmega (sampleRate, frequencyHz, constants::minHighPassPrewarpedAngle);
     const double d = k + omega;
     b0 = k / d;
     b1 = -k / d;

@@ -14,6 +14,14 @@ constexpr double midShelfHz = 2739.2, midShelfGain = 0.9262964507772893;       /
 constexpr double subShelfHz = 3.0, subShelfGain = 2.51188643150958;            // +8 dB
 constexpr double outputHighPassHz = 6.68;
 
+// The bilinear designs keep the prewarped angle (π·f/fs) short of π/2, so a corner at or above Nyquist
+// stays a stable filter, and a high-pass's above 0, so a corner at or near 0 Hz stays one. A second-order
+// section's poles sit about the angle squared inside the unit circle, which must stay above the
+// resolution of a double near 1.
+constexpr double maxPrewarpedAngle = 1.553343;
+constexpr double minHighPassPrewarpedAngle = 1.0e-9;
+constexpr double minSecondOrderPrewarpedAngle = 1.0e-6;
+
 // Emphasis: the shelf's corner exp (slope·h + offset) Hz; a depth this small means no emphasis.
 constexpr double emphasisCornerSlope = 0.1691, emphasisCornerOffset = 8.35044;
 constexpr double emphasisPassThroughDepthDb = 1.0e-9;

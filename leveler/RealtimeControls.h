@@ -12,6 +12,12 @@ struct RealtimeControls
     double mix = 1.0;                  // 0 dry to 1 fully processed
     bool limit = false;                // false: compress
     bool bypassed = false;
+
+    // The detector's options; these defaults leave the chain exactly as it was without them.
+    double detectorHighPassHz = 0.0;   // 0: off; else a second-order Butterworth high-pass's corner
+    bool dualMono = false;             // false: one envelope, gain and cell for both channels
+    bool keyListen = false;            // true: the output is what the detector hears, after its high-pass
+                                       // and at unity gain; bypassed still passes the input
 };
 
 } // namespace brenn

@@ -14,4 +14,10 @@ namespace ParameterIDs
     static const juce::String mix { "mix" };
     static const juce::String power { "power" };
     static const juce::String bypass { "bypass" };
+
+    // Added in the second release, after the eight above, so hosts keep the first eight's order.
+    static const juce::String detectorHighPass { "detectorHighPass" };
+    static const juce::String stereoLink { "stereoLink" };
+    static const juce::String key { "key" };
+    static const juce::String keyListen { "keyListen" };
 }

@@ -5,6 +5,7 @@
 #include "processor/ParameterIDs.h"
 #include "processor/StateReader.h"
 #include "processor/ValueTexts.h"
+#include "leveler/DetectorOptions.h"
 
 #include <cmath>
 
@@ -12,9 +13,11 @@ namespace
 {
     const juce::String stateType { "BrimwoldState" };
 
-    juce::ParameterID idFor (const juce::String& id)
+    // The version hint is the release a parameter came in: hosts that sort by it keep the first
+    // release's parameters where sessions expect them.
+    juce::ParameterID idFor (const juce::String& id, int version = 1)
     {
-        return { id, 1 };
+        return { id, version };
     }
 
     template <typename Param>
@@ -23,6 +26,14 @@ namespace
         auto* typed = dynamic_cast<Param*> (tree.getParameter (id));
         jassert (typed != nullptr);
         return typed;
+    }
+
+    juce::StringArray detectorHighPassChoices()
+    {
+        juce::StringArray choices { "Off" };
+        for (double hz : brenn::detectorHighPassCornersHz)
+            choices.add (juce::String ((int) hz) + " Hz");
+        return choices;
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeUnitFloat (const juce::String& id, const juce::String& name,
@@ -67,6 +78,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::crea
     layout.add (makeUnitFloat (ParameterIDs::mix, "Mix", 1.0f, formatMix, parseMix));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::power), "Power", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::bypass), "Master Bypass", false));
+
+    // The detector's options. Their defaults are the chain as it was before they came.
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::detectorHighPass, 2), "Detector High-Pass",
+                                                              detectorHighPassChoices(), 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::stereoLink, 2), "Stereo Link",
+                                                              juce::StringArray { "Linked", "Dual Mono" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (ParameterIDs::key, 2), "Key",
+                                                              juce::StringArray { "Internal", "External" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (idFor (ParameterIDs::keyListen, 2), "Key Listen", false));
     return layout;
 }
 

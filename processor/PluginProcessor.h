@@ -58,6 +58,10 @@ public:
 
     cardui::VuFeed& getFeed() noexcept { return feed; }
 
+    // Whether the last block's detector heard the external key rather than the main input: Key set to
+    // External falls back to the main input while the host gives no key. For the card to say so.
+    bool hearsExternalKey() const noexcept { return externalKeyHeard.load (std::memory_order_relaxed); }
+
     // For the renderer's statistics: every frame's gain change from now on (see brenn::GainTally).
     void setGainTally (brenn::GainTally* tally) noexcept { dsp.setGainTally (tally); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
@@ -86,6 +90,7 @@ private:
     // restoring a session does not overwrite the session's values with the preset's.
     std::atomic<int> currentProgram { 0 };
     std::atomic<float> editorScale { 1.0f };
+    std::atomic<bool> externalKeyHeard { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
 };

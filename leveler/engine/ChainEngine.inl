@@ -15,7 +15,9 @@
 //   instruction holds in the copy;
 // - the envelope of one run and the cell of the run before it share one loop: they are two chains of
 //   frames that do not wait for each other, so the processor keeps both going at once;
-// - what the smoothed controls imply is worked out only while they still move.
+// - what the smoothed controls imply is worked out only while they still move;
+// - the detector's options (its high-pass, unlinked channels, a key, listening to it) take a path of
+//   their own, the same steps compiled a second time, so the chain without them pays nothing for them.
 // Every frame meets every step in the model's order; only frames of different runs interleave.
 
 #include "leveler/LevelerConstants.h"
@@ -34,8 +36,11 @@ namespace
     using engine::CellState;
     using engine::ChainState;
     using engine::ControlSmoothing;
+    using engine::Leveling;
     using engine::Run;
+    using engine::RunOptions;
     using engine::runLength;
+    using engine::StereoBiquadState;
     using engine::StereoSectionState;
 
     constexpr double decibelsPerNeper = 8.6858896380650366;      // 20 / ln 10
@@ -50,6 +55,10 @@ namespace
     using FrameLanes = Doubles2;
    #endif
     constexpr int framesAtOnce = Lanes<FrameLanes>::count;
+
+    // For the short steps called from both sides of unlinked channels: with two callers the compilers
+    // would put them out of line, and the linked chain would pay for the calls.
+   #define BRENN_ENGINE_INLINE inline __attribute__ ((always_inline))
     static_assert (runLength % framesAtOnce == 0, "runs are worked a whole number of lanes at a time");
 
     // ---- The detector's and the output's filters ------------------------------------------------------
@@ -83,6 +92,18 @@ namespace
         void clearHistory() noexcept { x1 = y1 = splat<StereoPair> (0.0); }
     };
 
+    RunOptions& optionsOf (ChainState& s, const Run& r) noexcept { return s.runOptions[&r == &s.runs[0] ? 0 : 1]; }
+
+    // From the peak to the gain, side 0 is the linked chain's (or the left channel's), side 1 the right's.
+    template <int side>
+    Leveling& levelingOf (ChainState& s, Run& r) noexcept
+    {
+        if constexpr (side == 0)
+            return r.leveling;
+        else
+            return optionsOf (s, r).right;
+    }
+
     struct DetectorSections
     {
         StereoSection lowShelf, midShelf, subShelf, emphasis, emphasisReturn;
@@ -104,10 +125,41 @@ namespace
         }
     };
 
-    // Rectified detector signal, the channels linked by their maximum. At emphasis 1 the pair passes the
-    // signal unchanged and is skipped.
+    // The detector's high-pass, a second-order section for both channels, held in registers as above.
+    struct StereoBiquad
+    {
+        StereoPair b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+        static StereoBiquad from (const StereoBiquadState& s) noexcept
+        {
+            return { load<StereoPair> (s.b0), load<StereoPair> (s.b1), load<StereoPair> (s.b2),
+                     load<StereoPair> (s.a1), load<StereoPair> (s.a2), load<StereoPair> (s.x1),
+                     load<StereoPair> (s.x2), load<StereoPair> (s.y1), load<StereoPair> (s.y2) };
+        }
+
+        void keepHistoryIn (StereoBiquadState& s) const noexcept
+        {
+            store (s.x1, x1);
+            store (s.x2, x2);
+            store (s.y1, y1);
+            store (s.y2, y2);
+        }
+
+        StereoPair process (StereoPair x) noexcept
+        {
+            const StereoPair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+
+    // Rectified detector signal of both channels. At emphasis 1 the pair passes the signal unchanged and
+    // is skipped.
     template <bool emphasisOn>
-    double detect (StereoPair in, DetectorSections& s) noexcept
+    StereoPair detect (StereoPair in, DetectorSections& s) noexcept
     {
         StereoPair x = s.lowShelf.process (in);
         x = s.midShelf.process (x);
@@ -117,7 +169,7 @@ namespace
             x = s.emphasis.process (x);
             x = s.emphasisReturn.process (x);
         }
-        return larger (abs (x));
+        return abs (x);
     }
 
     // ---- Controls ------------------------------------------------------------------------------------
@@ -232,7 +284,7 @@ namespace
 
     // A cell that is still lit recovers faster: the dynamic releases shorten with the depth asked for, by
     // the factor 1 / (1 + (depth/9.2)^0.48). This is 1 + (depth/9.2)^0.48, for a lane of frames' drives.
-    FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
+    BRENN_ENGINE_INLINE FrameLanes releaseSpeedUp (const CellState& c, FrameLanes drive) noexcept
     {
         // Below this depth (dB) (depth/9.2)^0.48 is under 1e-140 and changes no coefficient.
         constexpr double negligibleDepth = 1.0e-300;
@@ -240,7 +292,7 @@ namespace
         return 1.0 + depthPower (depth) * c.depthScale;
     }
 
-    void dynamicReleases (const CellState& c, FrameLanes drive, FrameLanes speedUp, FrameLanes& fast, FrameLanes& slow) noexcept
+    BRENN_ENGINE_INLINE void dynamicReleases (const CellState& c, FrameLanes drive, FrameLanes speedUp, FrameLanes& fast, FrameLanes& slow) noexcept
     {
         using namespace fastmath;
         const FrameLanes fastArgument = speedUp * c.fastReleaseRate;
@@ -321,18 +373,61 @@ namespace
                 writeFrameControls (r, i, s.smoothing);
             }
 
-            r.peak[i] = detect<emphasisOn> (in, sections);
+            r.leveling.peak[i] = larger (detect<emphasisOn> (in, sections));   // linked by their maximum
         }
         sections.keepHistoryIn (s);
+    }
+
+    // Step 1 with the detector's options: the detector hears what heard gives for the frame (the input,
+    // or the key in its place), through the high-pass when it is on; linked, it rectifies the channels
+    // to their maximum, unlinked each channel to its own envelope. Listening, what the detector hears
+    // after the high-pass is kept for the output, its channels' mean for a mono chain hearing two.
+    template <bool writeControls, bool emphasisOn, typename Input, typename Heard>
+    void detectRunWithOptions (ChainState& s, Run& r, Input input, Heard heard, int start, bool listenedToMono) noexcept
+    {
+        DetectorSections sections = DetectorSections::from (s);
+        StereoBiquad highPass = StereoBiquad::from (s.detectorHighPass);
+        const bool highPassOn = s.detectorHighPassOn, unlinked = s.channelsUnlinked, listening = s.keyListen;
+        RunOptions& options = optionsOf (s, r);
+        const int length = r.length;
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoPair in = finiteOrZero (input (start + i));
+            store (r.input[i], in);
+
+            if (writeControls)
+            {
+                smoothControls (s.smoothing);
+                writeFrameControls (r, i, s.smoothing);
+            }
+
+            StereoPair x = finiteOrZero (heard (start + i, in));
+            if (highPassOn)
+                x = highPass.process (x);
+            if (listening)
+                store (options.listened[i], listenedToMono ? splat<StereoPair> (0.5 * (x[0] + x[1])) : x);
+
+            const StereoPair rectified = detect<emphasisOn> (x, sections);
+            if (unlinked)
+            {
+                r.leveling.peak[i] = rectified[0];
+                options.right.peak[i] = rectified[1];
+            }
+            else
+            {
+                r.leveling.peak[i] = larger (rectified);
+            }
+        }
+        sections.keepHistoryIn (s);
+        highPass.keepHistoryIn (s.detectorHighPass);
     }
 
     // 1 / peak for the envelope's attack, worked out ahead. In the envelope's loop a division would start
     // only once a mispredicted attack had been fetched again, and then the frame would wait for it. The
     // attack needs it only above the envelope's rest threshold; the floor keeps the others finite.
-    void inversePeaksOf (Run& r) noexcept
+    BRENN_ENGINE_INLINE void inversePeaksOf (Leveling& r, int length) noexcept
     {
         constexpr double tiniestPeak = 1.0e-300;
-        const int length = r.length;
         for (int i = 0; i < length; i += framesAtOnce)
             store (r.inversePeak + i, 1.0 / atLeast (splat<FrameLanes> (tiniestPeak), load<FrameLanes> (r.peak + i)));
     }
@@ -350,12 +445,17 @@ namespace
     // Steps 2 and 3, frame after frame in one loop: the envelope through this run, the cell through the
     // run before it. Both are carried in locals; the loop holds nothing else, so a wrongly guessed attack
     // or release throws little work away.
-    void envelopeAndCell (ChainState& s, Run& current, Run* previous) noexcept
+    // side picks the envelope and the cell: 0 linked or left, 1 right.
+    template <int side>
+    void envelopeAndCell (ChainState& s, Run& currentRun, Run* previousRun) noexcept
     {
-        double envelope = s.envelope;
-        CellInRun cell = cellInRunFrom (s.cell);
-        const int envelopeFrames = current.length;
-        const int cellFrames = previous != nullptr ? previous->length : 0;
+        const CellState& cellState = s.cell[side];
+        double envelope = s.envelope[side];
+        CellInRun cell = cellInRunFrom (cellState);
+        Leveling& current = levelingOf<side> (s, currentRun);
+        Leveling* previous = previousRun != nullptr ? &levelingOf<side> (s, *previousRun) : nullptr;
+        const int envelopeFrames = currentRun.length;
+        const int cellFrames = previousRun != nullptr ? previousRun->length : 0;
 
         const auto envelopeFrame = [&] (int i)
         {
@@ -364,7 +464,7 @@ namespace
         };
         const auto cellFrame = [&] (int i)
         {
-            previous->cellGainDb[i] = advanceCell (s.cell, cell, previous->drive[i], previous->fastRelease[i], previous->slowRelease[i]);
+            previous->cellGainDb[i] = advanceCell (cellState, cell, previous->drive[i], previous->fastRelease[i], previous->slowRelease[i]);
         };
 
         const int both = envelopeFrames < cellFrames ? envelopeFrames : cellFrames;
@@ -378,26 +478,80 @@ namespace
         for (int i = both; i < cellFrames; ++i)
             cellFrame (i);
 
-        s.envelope = envelope;
-        keepCell (s.cell, cell);
+        s.envelope[side] = envelope;
+        keepCell (s.cell[side], cell);
+    }
+
+    // Unlinked, both channels' envelopes and cells go through one loop: four chains of frames that do
+    // not wait for each other, where a loop for each channel would keep only two going at once. Each
+    // channel's frames meet exactly the steps of envelopeAndCell.
+    void envelopeAndCellUnlinked (ChainState& s, Run& currentRun, Run* previousRun) noexcept
+    {
+        const CellState& leftState = s.cell[0];
+        const CellState& rightState = s.cell[1];
+        double leftEnvelope = s.envelope[0], rightEnvelope = s.envelope[1];
+        CellInRun leftCell = cellInRunFrom (leftState), rightCell = cellInRunFrom (rightState);
+        Leveling& leftNow = levelingOf<0> (s, currentRun);
+        Leveling& rightNow = levelingOf<1> (s, currentRun);
+        Leveling* leftBefore = previousRun != nullptr ? &levelingOf<0> (s, *previousRun) : nullptr;
+        Leveling* rightBefore = previousRun != nullptr ? &levelingOf<1> (s, *previousRun) : nullptr;
+        const int envelopeFrames = currentRun.length;
+        const int cellFrames = previousRun != nullptr ? previousRun->length : 0;
+
+        const auto envelopeFrame = [&s] (double& envelope, Leveling& now, int i)
+        {
+            envelope = followEnvelope (s, envelope, now.peak[i], now.inversePeak[i]);
+            now.envelope[i] = envelope;
+        };
+        const auto cellFrame = [] (const CellState& state, CellInRun& cell, Leveling& before, int i)
+        {
+            before.cellGainDb[i] = advanceCell (state, cell, before.drive[i], before.fastRelease[i], before.slowRelease[i]);
+        };
+
+        const int both = envelopeFrames < cellFrames ? envelopeFrames : cellFrames;
+        for (int i = 0; i < both; ++i)
+        {
+            envelopeFrame (leftEnvelope, leftNow, i);
+            envelopeFrame (rightEnvelope, rightNow, i);
+            cellFrame (leftState, leftCell, *leftBefore, i);
+            cellFrame (rightState, rightCell, *rightBefore, i);
+        }
+        for (int i = both; i < envelopeFrames; ++i)
+        {
+            envelopeFrame (leftEnvelope, leftNow, i);
+            envelopeFrame (rightEnvelope, rightNow, i);
+        }
+        for (int i = both; i < cellFrames; ++i)
+        {
+            cellFrame (leftState, leftCell, *leftBefore, i);
+            cellFrame (rightState, rightCell, *rightBefore, i);
+        }
+
+        s.envelope[0] = leftEnvelope;
+        s.envelope[1] = rightEnvelope;
+        keepCell (s.cell[0], leftCell);
+        keepCell (s.cell[1], rightCell);
     }
 
     // Step 4, a lane of frames at a time: the detector level, the gain computer's drive and the cell's
     // dynamic releases for that drive. A run whose length is not a whole number of lanes works a few slots
     // past its end, which the buffers always have. Several short loops rather than one long one: each frame's
     // work is a long chain, and short loops let many frames' chains run at once.
-    void driveRun (const ChainState& s, Run& r) noexcept
+    template <int side>
+    void driveRun (ChainState& s, Run& run) noexcept
     {
-        const int length = r.length;
+        const int length = run.length;
+        const CellState& cell = s.cell[side];
+        Leveling& r = levelingOf<side> (s, run);
 
         // Peak reduction at or below 3 on every frame: the drive is 0 and the releases keep their length.
-        if (! r.anyActive)
+        if (! run.anyActive)
         {
             for (int i = 0; i < length; ++i)
             {
                 r.drive[i] = 0.0;
-                r.fastRelease[i] = s.cell.releaseCoeff[2];
-                r.slowRelease[i] = s.cell.releaseCoeff[4];
+                r.fastRelease[i] = cell.releaseCoeff[2];
+                r.slowRelease[i] = cell.releaseCoeff[4];
             }
             return;
         }
@@ -410,18 +564,18 @@ namespace
 
         for (int i = 0; i < length; i += framesAtOnce)
         {
-            const FrameLanes x = load<FrameLanes> (r.levelDb + i) - load<FrameLanes> (r.kneeThreshold + i);
-            const FrameLanes drive = load<FrameLanes> (r.kneeFactor + i) * (x + sqrt (x * x + r.kneeWidth));
-            store (r.drive + i, whereGreater (load<FrameLanes> (r.active + i), splat<FrameLanes> (0.0), drive, splat<FrameLanes> (0.0)));
+            const FrameLanes x = load<FrameLanes> (r.levelDb + i) - load<FrameLanes> (run.kneeThreshold + i);
+            const FrameLanes drive = load<FrameLanes> (run.kneeFactor + i) * (x + sqrt (x * x + run.kneeWidth));
+            store (r.drive + i, whereGreater (load<FrameLanes> (run.active + i), splat<FrameLanes> (0.0), drive, splat<FrameLanes> (0.0)));
         }
 
         for (int i = 0; i < length; i += framesAtOnce)
-            store (r.releaseSpeedUp + i, releaseSpeedUp (s.cell, load<FrameLanes> (r.drive + i)));
+            store (r.releaseSpeedUp + i, releaseSpeedUp (cell, load<FrameLanes> (r.drive + i)));
 
         for (int i = 0; i < length; i += framesAtOnce)
         {
             FrameLanes fast, slow;
-            dynamicReleases (s.cell, load<FrameLanes> (r.drive + i), load<FrameLanes> (r.releaseSpeedUp + i), fast, slow);
+            dynamicReleases (cell, load<FrameLanes> (r.drive + i), load<FrameLanes> (r.releaseSpeedUp + i), fast, slow);
             store (r.fastRelease + i, fast);
             store (r.slowRelease + i, slow);
         }
@@ -429,18 +583,17 @@ namespace
 
     // Step 5: the cell's gains, a lane of frames at a time, then frame by frame the gain applied, the output
     // high-pass (only while peak reduction is above 3), the make-up gain and the mix.
-    void cellGainsOf (Run& r) noexcept
+    BRENN_ENGINE_INLINE void cellGainsOf (Leveling& r, int length) noexcept
     {
-        const int length = r.length;
         for (int i = 0; i < length; i += framesAtOnce)
             store (r.cellGain + i, fastmath::exp (load<FrameLanes> (r.cellGainDb + i) * nepersPerDecibel));
     }
 
     template <bool settledActiveAndWet>
-    inline StereoPair outputFrame (const Run& r, int i, StereoSection& highPass) noexcept
+    inline StereoPair outputFrame (const Run& r, int i, StereoPair cellGain, StereoSection& highPass) noexcept
     {
         const StereoPair in = load<StereoPair> (r.input[i]);
-        StereoPair wet = r.cellGain[i] * in;
+        StereoPair wet = cellGain * in;
         if (settledActiveAndWet)
             return r.makeup[i] * highPass.process (wet);   // the mix at 1 leaves the wet signal alone
 
@@ -459,17 +612,41 @@ namespace
     {
         StereoSection highPass = StereoSection::from (s.outputHighPass);
         const int length = r.length;
+        const double* cellGain = r.leveling.cellGain;
         // A run that holds the settled controls has the same ones on every frame. In the usual case,
         // leveling and fully wet, the output's choices are made once for the whole run.
         if (r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0)
         {
             for (int i = 0; i < length; ++i)
-                output (start + i, outputFrame<true> (r, i, highPass));
+                output (start + i, outputFrame<true> (r, i, splat<StereoPair> (cellGain[i]), highPass));
         }
         else
         {
             for (int i = 0; i < length; ++i)
-                output (start + i, outputFrame<false> (r, i, highPass));
+                output (start + i, outputFrame<false> (r, i, splat<StereoPair> (cellGain[i]), highPass));
+        }
+        highPass.keepHistoryIn (s.outputHighPass);
+    }
+
+    // Step 5 with the detector's options: unlinked, each channel takes its own cell's gain; listening, the
+    // output is what the detector heard, while the output's high-pass runs on underneath, so that
+    // coming back from listening meets a settled filter.
+    template <typename Output>
+    void outputRunWithOptions (ChainState& s, const Run& r, Output output, int start) noexcept
+    {
+        StereoSection highPass = StereoSection::from (s.outputHighPass);
+        const int length = r.length;
+        const RunOptions& options = optionsOf (s, r);
+        const double* left = r.leveling.cellGain;
+        const double* right = s.channelsUnlinked ? options.right.cellGain : left;
+        const bool listening = s.keyListen;
+        const bool settledActiveAndWet = r.holdsSettledControls && r.active[0] > 0.0 && r.mix[0] == 1.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoPair cellGain { left[i], right[i] };
+            const StereoPair out = settledActiveAndWet ? outputFrame<true> (r, i, cellGain, highPass)
+                                                       : outputFrame<false> (r, i, cellGain, highPass);
+            output (start + i, listening ? load<StereoPair> (options.listened[i]) : out);
         }
         highPass.keepHistoryIn (s.outputHighPass);
     }
@@ -492,39 +669,95 @@ namespace
             noteControlsWritten (r, s.smoothing, settledBefore);
     }
 
+    template <typename Input, typename Heard>
+    void detectRunWithOptionsAsControlsNeed (ChainState& s, Run& r, Input input, Heard heard, int start, bool listenedToMono) noexcept
+    {
+        const bool writeControls = ! r.holdsSettledControls;
+        const bool settledBefore = s.smoothing.settled;
+        const bool emphasisOn = ! s.emphasisPassesThrough;
+
+        if (writeControls)
+            emphasisOn ? detectRunWithOptions<true, true> (s, r, input, heard, start, listenedToMono)
+                       : detectRunWithOptions<true, false> (s, r, input, heard, start, listenedToMono);
+        else
+            emphasisOn ? detectRunWithOptions<false, true> (s, r, input, heard, start, listenedToMono)
+                       : detectRunWithOptions<false, false> (s, r, input, heard, start, listenedToMono);
+
+        if (writeControls && r.length > 0)
+            noteControlsWritten (r, s.smoothing, settledBefore);
+    }
+
+    // Without a key the detector hears the input itself.
+    struct HearsTheInput
+    {
+        StereoPair operator() (int, StereoPair in) const noexcept { return in; }
+    };
+
     // The frames of a block go through the steps run by run. A run is detected (step 1); its envelope
     // then follows while the cell works through the run before it (steps 2 and 3); that earlier run's
     // output is written (step 5); then this run's drive and releases are worked out (step 4), ready for
     // its cell on the next time round. After the last run, one more time round finishes it.
-    template <typename Input, typename Output>
-    void processRuns (ChainState& s, Input input, Output output, int numFrames) noexcept
+    //
+    // withOptions false is the chain without the detector's options, compiled without a trace of them;
+    // true is the same steps, hearing what heard gives, with one envelope, drive and cell for each
+    // channel while they are unlinked, and the detector's signal on the output while it is listened to.
+    template <bool withOptions, typename Input, typename Output, typename Heard = HearsTheInput>
+    void processRuns (ChainState& s, Input input, Output output, int numFrames, Heard heard = {},
+                      bool listenedToMono = false) noexcept
     {
         Run* current = &s.runs[0];
         Run* previous = nullptr;   // driven, waiting for its cell and output
         int start = 0, previousStart = 0;
+        const bool unlinked = withOptions && s.channelsUnlinked;
 
         while (start < numFrames || previous != nullptr)
         {
             current->length = numFrames - start < runLength ? numFrames - start : runLength;
 
-            detectRunAsControlsNeed (s, *current, input, start);
-            inversePeaksOf (*current);
-            envelopeAndCell (s, *current, previous);
+            if constexpr (withOptions)
+                detectRunWithOptionsAsControlsNeed (s, *current, input, heard, start, listenedToMono);
+            else
+                detectRunAsControlsNeed (s, *current, input, start);
+            inversePeaksOf (current->leveling, current->length);
+            if (unlinked)
+            {
+                inversePeaksOf (optionsOf (s, *current).right, current->length);
+                envelopeAndCellUnlinked (s, *current, previous);
+            }
+            else
+            {
+                envelopeAndCell<0> (s, *current, previous);
+            }
 
             if (previous != nullptr)
             {
-                cellGainsOf (*previous);
+                const int length = previous->length;
+                cellGainsOf (previous->leveling, length);
+                if (unlinked)
+                    cellGainsOf (optionsOf (s, *previous).right, length);
+
+                // Unlinked, the gain reported is the deeper of the two channels'.
+                const double* left = previous->leveling.cellGainDb;
+                const double* right = optionsOf (s, *previous).right.cellGainDb;
+                const auto reportedGainDb = [left, right, unlinked] (int i)
+                { return unlinked && right[i] < left[i] ? right[i] : left[i]; };
                 if (s.gainTally != nullptr)
-                    for (int i = 0; i < previous->length; ++i)
-                        s.gainTally->add (previous->cellGainDb[i]);
-                outputRun (s, *previous, output, previousStart);
-                s.cellGainDb = previous->cellGainDb[previous->length - 1];
+                    for (int i = 0; i < length; ++i)
+                        s.gainTally->add (reportedGainDb (i));
+
+                if constexpr (withOptions)
+                    outputRunWithOptions (s, *previous, output, previousStart);
+                else
+                    outputRun (s, *previous, output, previousStart);
+                s.cellGainDb = reportedGainDb (length - 1);
             }
 
             previous = nullptr;
             if (current->length > 0)
             {
-                driveRun (s, *current);
+                driveRun<0> (s, *current);
+                if (unlinked)
+                    driveRun<1> (s, *current);
                 previous = current;
                 previousStart = start;
                 start += current->length;
@@ -532,46 +765,102 @@ namespace
             }
         }
     }
+
+    bool needsOptions (const ChainState& s, const void* key, int numKeyChannels) noexcept
+    {
+        return s.detectorHighPassOn || s.channelsUnlinked || s.keyListen || (key != nullptr && numKeyChannels > 0);
+    }
+
+    // A key feeds both detector channels: its first channel the left, its second (or its only) the right.
+    // A mono chain links the two by their maximum, and listening hears their mean.
+    __attribute__ ((noinline, flatten)) void processFrameWithOptions (ChainState& s, const double* in, double* out,
+                                                                      const double* key, int numKeyChannels) noexcept
+    {
+        const bool stereo = s.numChannels == 2;
+        const StereoPair input { in[0], stereo ? in[1] : 0.0 };
+        const bool keyed = key != nullptr && numKeyChannels > 0;
+        const StereoPair heard = keyed ? StereoPair { key[0], key[numKeyChannels >= 2 ? 1 : 0] } : input;
+        processRuns<true> (s, [input] (int) { return input; },
+                           [out, stereo] (int, StereoPair result)
+                           {
+                               out[0] = result[0];
+                               if (stereo)
+                                   out[1] = result[1];
+                           },
+                           1, [heard] (int, StereoPair) { return heard; }, keyed && ! stereo);
+    }
+
+    template <typename Input, typename Output>
+    void processBlockWithOptions (ChainState& s, Input input, Output output, int numFrames, const float* const* key,
+                                  int numKeyChannels, bool stereo) noexcept
+    {
+        if (key == nullptr || numKeyChannels < 1)
+        {
+            processRuns<true> (s, input, output, numFrames);
+            return;
+        }
+        const float* const keyLeft = key[0];
+        const float* const keyRight = key[numKeyChannels >= 2 ? 1 : 0];
+        processRuns<true> (s, input, output, numFrames,
+                           [keyLeft, keyRight] (int i, StereoPair) { return StereoPair { keyLeft[i], keyRight[i] }; },
+                           ! stereo);
+    }
 }
 
 // A mono chain runs its second channel on silence, which leaves that channel's state at zero. One frame
 // is a run of one, so the steps' calls would weigh on it: they are all inlined here (flatten).
-__attribute__ ((flatten)) void processFrame (ChainState& s, const double* in, double* out) noexcept
+__attribute__ ((flatten)) void processFrame (ChainState& s, const double* in, double* out, const double* key,
+                                             int numKeyChannels) noexcept
 {
+    if (needsOptions (s, key, numKeyChannels))
+    {
+        processFrameWithOptions (s, in, out, key, numKeyChannels);
+        return;
+    }
+
     const bool stereo = s.numChannels == 2;
-    processRuns (s, [in, stereo] (int) { return StereoPair { in[0], stereo ? in[1] : 0.0 }; },
-                 [out, stereo] (int, StereoPair result)
-                 {
-                     out[0] = result[0];
-                     if (stereo)
-                         out[1] = result[1];
-                 },
-                 1);
+    processRuns<false> (s, [in, stereo] (int) { return StereoPair { in[0], stereo ? in[1] : 0.0 }; },
+                        [out, stereo] (int, StereoPair result)
+                        {
+                            out[0] = result[0];
+                            if (stereo)
+                                out[1] = result[1];
+                        },
+                        1);
 }
 
-void processBlock (ChainState& s, float* const* audio, int numFrames) noexcept
+void processBlock (ChainState& s, float* const* audio, int numFrames, const float* const* key, int numKeyChannels) noexcept
 {
     if (numFrames <= 0)
         return;
 
+    const bool withOptions = needsOptions (s, key, numKeyChannels);
     float* const left = audio[0];
     if (s.numChannels == 2)
     {
         float* const right = audio[1];
-        processRuns (s, [left, right] (int i) { return StereoPair { left[i], right[i] }; },
-                     [left, right] (int i, StereoPair result)
-                     {
-                         left[i] = (float) result[0];
-                         right[i] = (float) result[1];
-                     },
-                     numFrames);
+        const auto input = [left, right] (int i) { return StereoPair { left[i], right[i] }; };
+        const auto output = [left, right] (int i, StereoPair result)
+        {
+            left[i] = (float) result[0];
+            right[i] = (float) result[1];
+        };
+        if (withOptions)
+            processBlockWithOptions (s, input, output, numFrames, key, numKeyChannels, true);
+        else
+            processRuns<false> (s, input, output, numFrames);
     }
     else
     {
-        processRuns (s, [left] (int i) { return StereoPair { left[i], 0.0 }; },
-                     [left] (int i, StereoPair result) { left[i] = (float) result[0]; },
-                     numFrames);
+        const auto input = [left] (int i) { return StereoPair { left[i], 0.0 }; };
+        const auto output = [left] (int i, StereoPair result) { left[i] = (float) result[0]; };
+        if (withOptions)
+            processBlockWithOptions (s, input, output, numFrames, key, numKeyChannels, false);
+        else
+            processRuns<false> (s, input, output, numFrames);
     }
 }
 
 } // namespace brenn::BRENN_ENGINE_COPY
+
+#undef BRENN_ENGINE_INLINE

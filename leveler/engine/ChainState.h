@@ -20,6 +20,13 @@ struct StereoSectionState
     double x1[2] {}, y1[2] {};
 };
 
+// One second-order section for both channels: y = b0·x + b1·x1 + b2·x2 - a1·y1 - a2·y2.
+struct StereoBiquadState
+{
+    double b0[2] { 1.0, 1.0 }, b1[2] {}, b2[2] {}, a1[2] {}, a2[2] {};
+    double x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
+};
+
 struct CellState
 {
     double sampleRate = constants::defaultSampleRate;
@@ -57,6 +64,21 @@ struct ControlSmoothing
     double mixClamped = 1.0;
 };
 
+// From the detector's peak to the gain: what one envelope, gain computer and cell work through in a run.
+struct Leveling
+{
+    double peak[runLength] {};           // rectified detector output
+    double inversePeak[runLength] {};    // 1 / peak, for the envelope's attack
+    double envelope[runLength] {};
+    double levelDb[runLength] {};
+    double drive[runLength] {};          // dB, 0 or negative
+    double releaseSpeedUp[runLength] {}; // 1 + (depth / 9.2)^0.48
+    double fastRelease[runLength] {};    // the cell's dynamic release coefficients
+    double slowRelease[runLength] {};
+    double cellGainDb[runLength] {};
+    double cellGain[runLength] {};
+};
+
 // One run of frames on its way through the engine's steps. Each buffer holds one thing for every frame
 // of the run. They start at zero, since the steps that take several frames at a time also read the
 // slots past a short run's end.
@@ -68,16 +90,7 @@ struct Run
     double kneeWidth = 0.0;              // the knee of the frames' gain computer, the same on every frame
 
     double input[runLength][2] {};       // the input made safe, left and right
-    double peak[runLength] {};           // rectified detector output, channels linked
-    double inversePeak[runLength] {};    // 1 / peak, for the envelope's attack
-    double envelope[runLength] {};
-    double levelDb[runLength] {};
-    double drive[runLength] {};          // dB, 0 or negative
-    double releaseSpeedUp[runLength] {}; // 1 + (depth / 9.2)^0.48
-    double fastRelease[runLength] {};    // the cell's dynamic release coefficients
-    double slowRelease[runLength] {};
-    double cellGainDb[runLength] {};
-    double cellGain[runLength] {};
+    Leveling leveling;                   // the channels linked, or the left one unlinked
 
     // The smoothed controls on each frame.
     double active[runLength] {};         // 1 where peak reduction is above 3 of 10, else 0
@@ -85,6 +98,14 @@ struct Run
     double kneeFactor[runLength] {};
     double makeup[runLength] {};
     double mix[runLength] {};            // clamped to 0..1
+};
+
+// What the detector's options need of a run besides, kept apart from it so that a run of the chain
+// without them is as compact as it ever was.
+struct RunOptions
+{
+    Leveling right;                      // the right channel's, unlinked
+    double listened[runLength][2] {};    // what the detector hears after its high-pass, for listening to it
 };
 
 struct ChainState
@@ -95,16 +116,24 @@ struct ChainState
     StereoSectionState outputHighPass;
     bool emphasisPassesThrough = true;   // emphasis control at 1: the pair changes nothing and is skipped
 
+    // The detector's options. All off, the engine takes the chain's plain path; any on, the path that
+    // knows them.
+    StereoBiquadState detectorHighPass;
+    bool detectorHighPassOn = false;
+    bool channelsUnlinked = false;       // each channel its own envelope, gain computer and cell
+    bool keyListen = false;              // the output is what the detector hears after its high-pass
+
     EnvelopeAttackTable envelopeAttack {};
     double envelopeReleaseCoeff = 0.0;
-    double envelope = 0.0;
+    double envelope[2] {};               // [0] linked or left, [1] right unlinked
 
     ControlSmoothing smoothing;
-    CellState cell;
-    double cellGainDb = 0.0;             // the gain the cell applied to the last frame
+    CellState cell[2];
+    double cellGainDb = 0.0;             // the gain the cell applied to the last frame; unlinked, the deeper
     GainTally* gainTally = nullptr;      // every frame's gain, for offline tools; none in a plug-in
 
     Run runs[2];                         // one in the envelope's step while the one before it is in the cell's
+    RunOptions runOptions[2];            // one for each run
 };
 
 } // namespace brenn::engine

@@ -7,8 +7,10 @@
 #define BRENN_DECLARE_ENGINE_COPY(copy)                                                               \
     namespace brenn::copy                                                                             \
     {                                                                                                 \
-        void processFrame (engine::ChainState&, const double* in, double* out) noexcept;             \
-        void processBlock (engine::ChainState&, float* const* audio, int numFrames) noexcept;        \
+        void processFrame (engine::ChainState&, const double* in, double* out, const double* key,    \
+                           int numKeyChannels) noexcept;                                              \
+        void processBlock (engine::ChainState&, float* const* audio, int numFrames,                  \
+                           const float* const* key, int numKeyChannels) noexcept;                     \
     }
 
 #if BRENN_ENGINE_COPIES_X86_64

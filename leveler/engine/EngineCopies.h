@@ -10,8 +10,8 @@ struct EngineCopy
 {
     const char* name;
     bool (*runsHere)() noexcept;   // whether this processor has the instructions the copy uses
-    void (*processFrame) (ChainState&, const double* in, double* out) noexcept;
-    void (*processBlock) (ChainState&, float* const* audio, int numFrames) noexcept;
+    void (*processFrame) (ChainState&, const double* in, double* out, const double* key, int numKeyChannels) noexcept;
+    void (*processBlock) (ChainState&, float* const* audio, int numFrames, const float* const* key, int numKeyChannels) noexcept;
 };
 
 struct EngineCopyList

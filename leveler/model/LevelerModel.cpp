@@ -56,14 +56,17 @@ void LevelerModel::prepare (double newSampleRate, int channels) noexcept
         detectorMidShelf[ch].designShelf (midShelfHz, midShelfGain);
         detectorSubShelf[ch].designShelf (subShelfHz, subShelfGain);
         outputHighPass[ch].designHighPass (outputHighPassHz);
-    }
 
-    cell.prepare (sampleRate);
+        detectorHighPass[ch].sampleRate = sampleRate;
+        detectorHighPass[ch].clearHistory();
+        cell[ch].prepare (sampleRate);
+        envelope[ch] = 0.0;
+    }
+    designDetectorHighPass (controls.detectorHighPassHz, true);
 
     envelopeReleaseCoeff = onePoleCoeff (envelopeReleaseTau, sampleRate);
     smoothingCoeff = onePoleCoeff (smoothingTau, sampleRate);
 
-    envelope = 0.0;
     peakReductionSmoothed = -1.0;
     makeupSmoothed = -1.0;
     mixSmoothed = -1.0;
@@ -81,6 +84,18 @@ void LevelerModel::setControls (const RealtimeControls& newControls) noexcept
     controls.mix = finiteOr (newControls.mix, controls.mix);
     controls.limit = newControls.limit;
     controls.bypassed = newControls.bypassed;
+
+    const double highPassBefore = controls.detectorHighPassHz;
+    const double highPassHz = finiteOr (newControls.detectorHighPassHz, highPassBefore);
+    controls.detectorHighPassHz = highPassHz > 0.0 ? highPassHz : 0.0;
+    if (controls.detectorHighPassHz != highPassBefore)
+        designDetectorHighPass (controls.detectorHighPassHz, highPassBefore > 0.0);
+
+    const bool unlinkedBefore = channelsUnlinked();
+    controls.dualMono = newControls.dualMono;
+    if (channelsUnlinked() != unlinkedBefore)
+        relink (channelsUnlinked());
+    controls.keyListen = newControls.keyListen;
 
     const double h = controls.hfEmphasis;
     if (h == lastEmphasis)
@@ -118,6 +133,37 @@ void LevelerModel::designEmphasis (double h) noexcept
     }
 }
 
+// Off, the high-pass is skipped and its history goes stale; switched on, it starts from silence rather
+// than from a signal long gone. A new corner keeps the history, as a turned knob would.
+void LevelerModel::designDetectorHighPass (double hz, bool wasOn) noexcept
+{
+    if (! (hz > 0.0))
+        return;
+    for (int ch = 0; ch < maxChannels; ++ch)
+    {
+        detectorHighPass[ch].designButterworthHighPass (hz);
+        if (! wasOn)
+            detectorHighPass[ch].clearHistory();
+    }
+}
+
+// Unlinking, the right channel's envelope and cell start where the linked ones were, so neither
+// channel's gain jumps. Linking again, the linked chain goes on from the deeper of the two, as the
+// maximum of both channels would have driven it at least that deep.
+void LevelerModel::relink (bool unlinked) noexcept
+{
+    if (unlinked)
+    {
+        envelope[1] = envelope[0];
+        cell[1] = cell[0];
+    }
+    else if (cell[1].getLevel() < cell[0].getLevel())
+    {
+        envelope[0] = envelope[1];
+        cell[0] = cell[1];
+    }
+}
+
 void LevelerModel::smoothControls() noexcept
 {
     const auto follow = [this] (double& smoothed, double target)
@@ -135,39 +181,73 @@ void LevelerModel::smoothControls() noexcept
     follow (mixSmoothed, controls.mix);
 }
 
-// Rectified detector signal, the channels linked by their maximum.
-double LevelerModel::detect (const double* in) noexcept
+// What each detector channel hears, made safe; returns how many channels hear something. A key heard
+// in place of the main input: one key channel feeds every detector channel, two feed one each, and a
+// mono chain hears both of them, linked by their maximum as a stereo chain's channels are.
+int LevelerModel::detectorSources (const double* in, const double* key, int numKeyChannels, double* heard) noexcept
 {
-    double peak = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
+    const auto safe = [] (double x) { return std::isfinite (x) ? x : 0.0; };
+    if (key == nullptr || numKeyChannels < 1)
     {
-        double s = in[ch];
+        for (int ch = 0; ch < numChannels; ++ch)
+            heard[ch] = in[ch];
+        return numChannels;
+    }
+    if (numKeyChannels == 1)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            heard[ch] = safe (key[0]);
+        return numChannels;
+    }
+    heard[0] = safe (key[0]);
+    heard[1] = safe (key[1]);
+    return 2;
+}
+
+// The detector's channels through the high-pass (when on), the fixed shelves and the emphasis pair;
+// listened holds each after the high-pass, rectified each at the end.
+void LevelerModel::detect (const double* heard, int channels, double* listened, double* rectified) noexcept
+{
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        double s = heard[ch];
+        if (controls.detectorHighPassHz > 0.0)
+            s = detectorHighPass[ch].process (s);
+        listened[ch] = s;
         s = detectorLowShelf[ch].process (s);
         s = detectorMidShelf[ch].process (s);
         s = detectorSubShelf[ch].process (s);
         s = emphasis[ch].process (s);
         s = emphasisReturn[ch].process (s);
-        peak = std::max (peak, std::abs (s));
+        rectified[ch] = std::abs (s);
     }
-    return peak;
+
+    // A mono chain's second detector channel hears only a two-channel key; unheard, it rests at silence.
+    for (int ch = channels; ch < maxChannels; ++ch)
+        for (auto* section : { &detectorLowShelf[ch], &detectorMidShelf[ch], &detectorSubShelf[ch],
+                               &emphasis[ch], &emphasisReturn[ch] })
+            section->clearHistory();
+    for (int ch = channels; ch < maxChannels; ++ch)
+        detectorHighPass[ch].clearHistory();
 }
 
 // The attack speeds up with the overshoot r (dB): 3 ms for a tiny one, about 0.11 ms at 6 dB.
-void LevelerModel::followEnvelope (double peak) noexcept
+void LevelerModel::followEnvelope (int side, double peak) noexcept
 {
-    if (envelope <= envelopeRestThreshold)
+    double& e = envelope[side];
+    if (e <= envelopeRestThreshold)
     {
-        envelope = peak;
+        e = peak;
     }
-    else if (peak > envelope)
+    else if (peak > e)
     {
-        const double r = 10.0 * std::log10 (peak / envelope);
+        const double r = 10.0 * std::log10 (peak / e);
         const double tau = envelopeAttackTau / (1.0 + std::pow (r, 3.0));
-        envelope = envelope + (peak - envelope) * onePoleCoeff (tau, sampleRate);
+        e = e + (peak - e) * onePoleCoeff (tau, sampleRate);
     }
     else
     {
-        envelope = envelope + (peak - envelope) * envelopeReleaseCoeff;
+        e = e + (peak - e) * envelopeReleaseCoeff;
     }
 }
 
@@ -179,7 +259,7 @@ double LevelerModel::gainComputerDrive (double levelDb) const noexcept
     return controls.limit ? limitDrive (levelDb, p) : compressDrive (levelDb, p);
 }
 
-void LevelerModel::processSample (const double* rawIn, double* out) noexcept
+void LevelerModel::processSample (const double* rawIn, double* out, const double* key, int numKeyChannels) noexcept
 {
     if (controls.bypassed)
     {
@@ -197,17 +277,36 @@ void LevelerModel::processSample (const double* rawIn, double* out) noexcept
 
     smoothControls();
 
-    followEnvelope (detect (in));
-    const double levelDb = 20.0 * std::log10 (std::max (silenceFloor, envelope * peakToLevel)) + levelOffsetDb;
+    double heard[maxChannels] {}, listened[maxChannels] {}, rectified[maxChannels] {};
+    const int detectorChannels = detectorSources (in, key, numKeyChannels, heard);
+    detect (heard, detectorChannels, listened, rectified);
 
-    cellGainDb = cell.process (gainComputerDrive (levelDb));
-    const double cellGain = decibelsToGain (cellGainDb);
+    // Linked, the channels' maximum drives one envelope, gain computer and cell; unlinked, each channel
+    // drives its own through exactly the same steps.
+    const bool unlinked = channelsUnlinked();
+    const int sides = unlinked ? numChannels : 1;
+    double sideGainDb[maxChannels] {};
+    for (int side = 0; side < sides; ++side)
+    {
+        double peak = 0.0;
+        if (unlinked)
+            peak = std::max (peak, rectified[side]);
+        else
+            for (int ch = 0; ch < detectorChannels; ++ch)
+                peak = std::max (peak, rectified[ch]);
+
+        followEnvelope (side, peak);
+        const double levelDb = 20.0 * std::log10 (std::max (silenceFloor, envelope[side] * peakToLevel)) + levelOffsetDb;
+        sideGainDb[side] = cell[side].process (gainComputerDrive (levelDb));
+    }
+    cellGainDb = sides == 2 ? std::min (sideGainDb[0], sideGainDb[1]) : sideGainDb[0];
 
     const bool highPassActive = peakReductionSmoothed > controlActiveAbove;
     const double m = std::clamp (mixSmoothed, 0.0, 1.0);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
+        const double cellGain = decibelsToGain (sideGainDb[unlinked ? ch : 0]);
         double wet = cellGain * in[ch];
         if (highPassActive)
             wet = outputHighPass[ch].process (wet);
@@ -216,6 +315,18 @@ void LevelerModel::processSample (const double* rawIn, double* out) noexcept
 
         wet = wet * makeupSmoothed;
         out[ch] = (1.0 - m) * in[ch] + m * wet;
+    }
+
+    // Listening to the key, the output is what the detector hears after the high-pass, at unity gain;
+    // the chain behind it runs on, so the meter still shows the leveling and nothing jumps on return.
+    // A mono chain hearing a two-channel key plays their mean.
+    if (controls.keyListen)
+    {
+        if (numChannels == 1 && detectorChannels == 2)
+            out[0] = 0.5 * (listened[0] + listened[1]);
+        else
+            for (int ch = 0; ch < numChannels; ++ch)
+                out[ch] = listened[ch];
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "leveler/FirstOrderSection.h"
 #include "leveler/RealtimeControls.h"
+#include "leveler/SecondOrderSection.h"
 #include "leveler/model/OptoCellModel.h"
 
 namespace brenn
@@ -18,11 +19,15 @@ public:
 
     void prepare (double sampleRate, int numChannels) noexcept;
     void setControls (const RealtimeControls& newControls) noexcept;
-    void processSample (const double* in, double* out) noexcept;
+    // key as RealtimeDSP::processSample takes it: null hears the main input.
+    void processSample (const double* in, double* out, const double* key = nullptr, int numKeyChannels = 0) noexcept;
 
+    // With unlinked channels, the larger reduction of the two.
     double getCellGainDb() const noexcept { return cellGainDb; }
-    double getEnvelope() const noexcept { return envelope; }
-    const OptoCellModel& getCell() const noexcept { return cell; }
+    // side 0 is the linked chain's, or the left channel's when unlinked; side 1 the right channel's.
+    double getEnvelope (int side = 0) const noexcept { return envelope[side]; }
+    const OptoCellModel& getCell (int side = 0) const noexcept { return cell[side]; }
+    const SecondOrderSection& getDetectorHighPass (int ch) const noexcept { return detectorHighPass[ch]; }
 
     // The gain computer's drive in dB (0 or negative) for a detector level in dB.
     static double compressDrive (double levelDb, double peakReduction) noexcept;
@@ -30,9 +35,13 @@ public:
 
 private:
     void designEmphasis (double h) noexcept;
+    void designDetectorHighPass (double hz, bool wasOn) noexcept;
+    void relink (bool unlinked) noexcept;
+    bool channelsUnlinked() const noexcept { return controls.dualMono && numChannels == 2; }
     void smoothControls() noexcept;
-    double detect (const double* in) noexcept;
-    void followEnvelope (double peak) noexcept;
+    int detectorSources (const double* in, const double* key, int numKeyChannels, double* heard) noexcept;
+    void detect (const double* heard, int channels, double* listened, double* rectified) noexcept;
+    void followEnvelope (int side, double peak) noexcept;
     double gainComputerDrive (double levelDb) const noexcept;
 
     double sampleRate = 48000.0;
@@ -43,10 +52,11 @@ private:
     FirstOrderSection detectorMidShelf[maxChannels];
     FirstOrderSection detectorSubShelf[maxChannels];
     FirstOrderSection outputHighPass[maxChannels];
-    OptoCellModel cell;
+    SecondOrderSection detectorHighPass[maxChannels];
+    OptoCellModel cell[maxChannels];
     RealtimeControls controls;
     double envelopeReleaseCoeff = 0.0;
-    double envelope = 0.0;
+    double envelope[maxChannels] {};
     double smoothingCoeff = 0.0;
     double peakReductionSmoothed = -1.0;
     double makeupSmoothed = -1.0;

@@ -113,6 +113,13 @@ namespace
         double mix = 1.0;
         double gain = 0.49615478515625;
         bool automate = false;   // controls move every block, bypass toggles now and then
+
+        // The detector's options.
+        double detectorHighPassHz = 0.0;
+        bool dualMono = false;
+        bool keyListen = false;
+        int keyChannels = 0;            // 0: the detector hears the main input
+        bool automateOptions = false;   // the options switch every few blocks, the key comes and goes
     };
 
     brenn::RealtimeControls controlsFor (const SettingRow& row, int block)
@@ -123,6 +130,9 @@ namespace
         c.hfEmphasis = row.hfEmphasis;
         c.mix = row.mix;
         c.gain = row.gain;
+        c.detectorHighPassHz = row.detectorHighPassHz;
+        c.dualMono = row.dualMono;
+        c.keyListen = row.keyListen;
         if (row.automate)
         {
             c.peakReduction = 0.5 + 0.5 * std::sin (block * 0.05);
@@ -132,7 +142,25 @@ namespace
             c.limit = (block / 17) % 2 == 1;
             c.bypassed = block % 23 == 5;
         }
+        if (row.automateOptions)
+        {
+            const double corners[] { 0.0, 60.0, 200.0, 0.0, 150.0 };
+            c.detectorHighPassHz = corners[(block / 5) % 5];
+            c.dualMono = (block / 11) % 2 == 1;
+            c.keyListen = (block / 13) % 4 == 3;
+        }
         return c;
+    }
+
+    int keyChannelsFor (const SettingRow& row, int block)
+    {
+        return row.automateOptions ? (block / 7) % 3 : row.keyChannels;
+    }
+
+    // The key: music of its own, whatever the main material.
+    std::vector<double> makeKey (int frames, double rate, int channel)
+    {
+        return makeSignal (Material::music, frames, rate, 2 + channel);
     }
 
     struct Worst
@@ -211,6 +239,15 @@ TEST_P (EngineAccuracy, MatchesTheModelOnEveryFrameForAllMaterialSettingsAndRate
         { "peak reduction exactly 3", 0.3, true, 1.0 },
         { "gain 0, mix 50 %", 0.8, false, 1.0, 0.5, 0.0 },
         { "automated controls and bypass", 0.5, false, 0.5, 1.0, 0.5, true },
+        { "detector high-pass 60", 0.7, false, 1.0, 1.0, 0.49615478515625, false, 60.0 },
+        { "detector high-pass 200, emphasis 50, limit", 0.8, true, 0.5, 1.0, 0.49615478515625, false, 200.0 },
+        { "dual mono", 0.7, false, 1.0, 1.0, 0.49615478515625, false, 0.0, true },
+        { "dual mono, mix 60 %, automated", 0.5, false, 0.5, 0.6, 0.5, true, 0.0, true },
+        { "mono key", 0.7, false, 1.0, 1.0, 0.49615478515625, false, 0.0, false, false, 1 },
+        { "stereo key, dual mono, high-pass 90", 0.7, false, 0.4, 1.0, 0.49615478515625, false, 90.0, true, false, 2 },
+        { "key listen, high-pass 150, stereo key", 0.7, false, 1.0, 1.0, 0.49615478515625, false, 150.0, false, true, 2 },
+        { "key listen, no key, no high-pass", 0.7, false, 1.0, 1.0, 0.49615478515625, false, 0.0, false, true },
+        { "options and key switching", 0.6, false, 0.7, 1.0, 0.49615478515625, true, 0.0, false, false, 0, true },
     };
 
     const double rates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
@@ -224,6 +261,7 @@ TEST_P (EngineAccuracy, MatchesTheModelOnEveryFrameForAllMaterialSettingsAndRate
             const int frames = (int) (signal.seconds * rate);
             const std::vector<double> input[2] { makeSignal (signal.material, frames, rate, 0),
                                                  makeSignal (signal.material, frames, rate, 1) };
+            const std::vector<double> key[2] { makeKey (frames, rate, 0), makeKey (frames, rate, 1) };
 
             for (const auto& setting : settings)
             {
@@ -245,9 +283,12 @@ TEST_P (EngineAccuracy, MatchesTheModelOnEveryFrameForAllMaterialSettingsAndRate
                     }
 
                     const double in[2] { input[0][(size_t) i], input[1][(size_t) i] };
+                    const double keyFrame[2] { key[0][(size_t) i], key[1][(size_t) i] };
+                    const int keyChannels = keyChannelsFor (setting, i / blockSize);
+                    const double* keyIn = keyChannels > 0 ? keyFrame : nullptr;
                     double outEngine[2] {}, outModel[2] {};
-                    engine.processSample (in, outEngine);
-                    model.processSample (in, outModel);
+                    engine.processSample (in, outEngine, keyIn, keyChannels);
+                    model.processSample (in, outModel, keyIn, keyChannels);
 
                     const double gainDifference = std::abs (engine.getCellGainDb() - model.getCellGainDb());
                     const double outputDifference = std::max (std::abs (outEngine[0] - outModel[0]),
@@ -288,23 +329,33 @@ TEST_P (EngineAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
         const char* name;
         int channels;
         std::vector<int> blockSizes;   // used in turn
+        bool detectorOptions = false;  // the options and the key switching as the blocks go
     };
     const Row rows[] {
         { "stereo, odd and run-straddling blocks", 2, { 1, 7, 63, 64, 65, 127, 128, 129, 333 } },
         { "stereo, host-sized blocks", 2, { 32, 512, 4096 } },
         { "mono", 1, { 5, 64, 100, 512 } },
+        { "stereo, detector options", 2, { 1, 7, 63, 64, 65, 127, 128, 129, 333, 512 }, true },
+        { "mono, detector options", 1, { 5, 64, 100, 512 }, true },
     };
 
     constexpr double rate = 44100.0;
     const int frames = 60000;
     const SettingRow automated { "automated", 0.5, false, 0.5, 1.0, 0.5, true };
+    SettingRow automatedOptions = automated;
+    automatedOptions.automateOptions = true;
 
     for (const auto& row : rows)
     {
-        std::vector<float> audio[2];
+        std::vector<float> audio[2], key[2];
         for (int ch = 0; ch < 2; ++ch)
+        {
             for (double x : makeSignal (Material::music, frames, rate, ch))
                 audio[ch].push_back ((float) x);
+            for (double x : makeKey (frames, rate, ch))
+                key[ch].push_back ((float) x);
+        }
+        const SettingRow& setting = row.detectorOptions ? automatedOptions : automated;
 
         brenn::RealtimeDSP byBlock = preparedEngine (rate, row.channels);
         brenn::RealtimeDSP byFrame = preparedEngine (rate, row.channels);
@@ -313,7 +364,8 @@ TEST_P (EngineAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
         while (start < frames)
         {
             const int n = std::min (row.blockSizes[(size_t) block % row.blockSizes.size()], frames - start);
-            const auto c = controlsFor (automated, block);
+            const auto c = controlsFor (setting, block);
+            const int keyChannels = keyChannelsFor (setting, block);
             byBlock.setControls (c);
             byFrame.setControls (c);
 
@@ -321,14 +373,16 @@ TEST_P (EngineAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
             for (int i = start; i < start + n; ++i)
             {
                 const double in[2] { audio[0][(size_t) i], audio[1][(size_t) i] };
+                const double keyFrame[2] { key[0][(size_t) i], key[1][(size_t) i] };
                 double out[2] {};
-                byFrame.processSample (in, out);
+                byFrame.processSample (in, out, keyChannels > 0 ? keyFrame : nullptr, keyChannels);
                 for (int ch = 0; ch < row.channels; ++ch)
                     expected[ch].push_back ((float) out[ch]);
             }
 
             float* channels[2] { audio[0].data() + start, audio[1].data() + start };
-            byBlock.process (channels, n);
+            const float* keyBlock[2] { key[0].data() + start, key[1].data() + start };
+            byBlock.process (channels, n, keyChannels > 0 ? keyBlock : nullptr, keyChannels);
 
             for (int ch = 0; ch < row.channels; ++ch)
                 for (int i = 0; i < n; ++i)
@@ -344,32 +398,58 @@ TEST_P (EngineAccuracy, BlocksGiveExactlyWhatFrameByFrameGives)
 
 TEST_P (EngineAccuracy, MonoMatchesTheModel)
 {
+    struct Row
+    {
+        const char* name;
+        bool limit;
+        int keyChannels;
+        double detectorHighPassHz = 0.0;
+        bool keyListen = false;
+        bool dualMono = false;   // has no second channel to unlink: the chain stays linked
+    };
+    const Row rows[] {
+        { "compress", false, 0 },
+        { "limit", true, 0 },
+        { "mono key, high-pass 120", false, 1, 120.0 },
+        { "stereo key, linked by maximum", true, 2 },
+        { "stereo key listened to, high-pass 60", false, 2, 60.0, true },
+        { "dual mono, high-pass 200", false, 0, 200.0, false, true },
+    };
+
     constexpr double rate = 48000.0;
     const int frames = 48000;
     const auto input = makeSignal (Material::music, frames, rate, 0);
+    const std::vector<double> key[2] { makeKey (frames, rate, 0), makeKey (frames, rate, 1) };
 
-    for (bool limit : { false, true })
+    for (const auto& row : rows)
     {
         brenn::RealtimeDSP engine = preparedEngine (rate, 1);
         brenn::LevelerModel model;
         model.prepare (rate, 1);
         brenn::RealtimeControls c;
         c.peakReduction = 0.8;
-        c.limit = limit;
+        c.limit = row.limit;
         c.hfEmphasis = 0.4;
+        c.detectorHighPassHz = row.detectorHighPassHz;
+        c.keyListen = row.keyListen;
+        c.dualMono = row.dualMono;
         engine.setControls (c);
         model.setControls (c);
 
         for (int i = 0; i < frames; ++i)
         {
+            // The key leaves for the last quarter: the chain goes back to hearing its input.
             const double in[2] { input[(size_t) i], 0.0 };
+            const double keyFrame[2] { key[0][(size_t) i], key[1][(size_t) i] };
+            const bool keyed = row.keyChannels > 0 && i < frames * 3 / 4;
             double outEngine[2] {}, outModel[2] {};
-            engine.processSample (in, outEngine);
-            model.processSample (in, outModel);
-            ASSERT_NEAR (engine.getCellGainDb(), model.getCellGainDb(), maxGainDifferenceDb) << "frame " << i;
-            ASSERT_NEAR (outEngine[0], outModel[0], maxOutputDifference) << "frame " << i;
+            engine.processSample (in, outEngine, keyed ? keyFrame : nullptr, row.keyChannels);
+            model.processSample (in, outModel, keyed ? keyFrame : nullptr, row.keyChannels);
+            ASSERT_NEAR (engine.getCellGainDb(), model.getCellGainDb(), maxGainDifferenceDb) << row.name << ", frame " << i;
+            ASSERT_NEAR (outEngine[0], outModel[0], maxOutputDifference) << row.name << ", frame " << i;
+            ASSERT_EQ (outEngine[1], 0.0) << row.name << ": a mono chain writes one channel";
         }
-        EXPECT_LT (engine.getCellGainDb(), -1.0) << (limit ? "limit" : "compress");
+        EXPECT_LT (engine.getCellGainDb(), -1.0) << row.name;
     }
 }
 
