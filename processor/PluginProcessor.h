@@ -5,7 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The object hosts talk to: buses, the eight parameters and their saved state, the block loop that
+// The object hosts talk to: buses, the parameters and their saved state, the block loop that
 // runs the leveler, and the meter feed the card editor polls.
 class BrimwoldAudioProcessor : public juce::AudioProcessor
 {
@@ -13,6 +13,12 @@ public:
     BrimwoldAudioProcessor();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The buses in the order the processor declares them: the main input and output, which always
+    // match, and the key, a side-chain input the detector can hear instead of the main input.
+    static constexpr int keyBus = 1;
+    static BusesLayout layoutOf (const juce::AudioChannelSet& main,
+                                 const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled());
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -68,6 +74,7 @@ public:
 
 private:
     brenn::RealtimeControls readControls (bool powered, bool bypassed) const noexcept;
+    int keyChannelsToHear (const juce::AudioBuffer<float>& buffer) const noexcept;
     void processMismatchedChannels (juce::AudioBuffer<float>& buffer) noexcept;
     double meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept;
 
@@ -84,6 +91,10 @@ private:
     juce::AudioParameterFloat* mixParam = nullptr;
     juce::AudioParameterBool* powerParam = nullptr;
     juce::AudioParameterBool* bypassParam = nullptr;
+    juce::AudioParameterChoice* detectorHighPassParam = nullptr;
+    juce::AudioParameterChoice* stereoLinkParam = nullptr;
+    juce::AudioParameterChoice* keyParam = nullptr;
+    juce::AudioParameterBool* keyListenParam = nullptr;
     brenn::RealtimeDSP dsp;
 
     // The factory preset chosen last. Kept in the state, so a host that sets its program again after

@@ -13,10 +13,7 @@ namespace
     {
         auto processor = std::make_unique<BrimwoldAudioProcessor>();
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor->setBusesLayout (layout);
+        processor->setBusesLayout (BrimwoldAudioProcessor::layoutOf (set));
         return processor;
     }
 

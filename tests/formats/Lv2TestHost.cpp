@@ -239,10 +239,7 @@ InProcessReference::InProcessReference (int numChannels, int maxBlockIn)
     : maxBlock (maxBlockIn), buffer (numChannels, 1)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
+    processor.setBusesLayout (BrimwoldAudioProcessor::layoutOf (set));
     processor.setRateAndBufferSizeDetails (sampleRate, maxBlock);
     processor.prepareToPlay (sampleRate, maxBlock);
 }

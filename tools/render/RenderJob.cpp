@@ -234,10 +234,7 @@ RenderResult renderFile (const RenderJob& job)
 
     BrimwoldAudioProcessor processor;
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
+    if (! processor.setBusesLayout (BrimwoldAudioProcessor::layoutOf (set)))
         return failure ("the processor refused a " + set.getDescription() + " layout");
 
     juce::String settingsError;
