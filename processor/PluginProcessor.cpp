@@ -159,7 +159,7 @@ brenn::RealtimeControls BrimwoldAudioProcessor::readControls (bool powered, bool
 // as silence: a person who routed it meant it.
 int BrimwoldAudioProcessor::keyChannelsToHear (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if (keyParam->getIndex() == 0)
+    if (keyParam->getIndex() == 0 || ! keyConnected.load (std::memory_order_relaxed))
         return 0;
 
     const int keyChannels = getChannelCountOfBus (true, keyBus);

@@ -68,6 +68,10 @@ public:
     // External falls back to the main input while the host gives no key. For the card to say so.
     bool hearsExternalKey() const noexcept { return externalKeyHeard.load (std::memory_order_relaxed); }
 
+    // For a wrapper whose host may leave the key's inputs unconnected from one block to the next (the
+    // LV2 entry): while false the detector hears the main input, as with the key bus off. Lock-free.
+    void setKeyConnected (bool connected) noexcept { keyConnected.store (connected, std::memory_order_relaxed); }
+
     // For the renderer's statistics: every frame's gain change from now on (see brenn::GainTally).
     void setGainTally (brenn::GainTally* tally) noexcept { dsp.setGainTally (tally); }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
@@ -102,6 +106,7 @@ private:
     std::atomic<int> currentProgram { 0 };
     std::atomic<float> editorScale { 1.0f };
     std::atomic<bool> externalKeyHeard { false };
+    std::atomic<bool> keyConnected { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimwoldAudioProcessor)
 };

@@ -139,7 +139,10 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
 
     const std::map<juce::String, float> expected {{"peakReduction", 0.62f}, {"gain", 0.55f},       {"compLimit", 1.0f},
                                                   {"meter", 1.0f},          {"hfEmphasis", 0.25f}, {"mix", 0.8f},
-                                                  {"power", 1.0f},          {"bypass", 0.0f}};
+                                                  {"power", 1.0f},          {"bypass", 0.0f},
+                                                  // Not in that session: where a new instance has them.
+                                                  {"detectorHighPass", 0.0f}, {"stereoLink", 0.0f},
+                                                  {"key", 0.0f},            {"keyListen", 0.0f}};
 
     HostedInstance restored (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
     restored.restoreState (state.get());
