@@ -15,6 +15,7 @@ struct RenderJob
     int bitsPerSample = 32;   // 32 is floating point
     juce::String preset;      // a factory preset's name or a preset file, applied before the settings
     bool flac = false;        // FLAC instead of WAV: whole numbers only, 16 or 24 bits
+    juce::File key;           // what the detector hears instead of the input; giving one sets Key to External
     std::vector<std::pair<juce::String, juce::String>> settings;   // parameter id, value as typed
 };
 
