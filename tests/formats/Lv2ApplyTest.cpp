@@ -66,44 +66,69 @@ TEST (Lv2Apply, RendersAFileBitForBitAsTheRendererDoes)
     for (const auto& variant : lv2entry::variants)
     {
         const auto where = juce::String (variant.name);
-        const auto prefix = "ch" + juce::String (variant.numChannels) + "-";
-        // Two seconds: level steps from quiet to hot, so the leveler rests, grabs and lets go.
-        const auto input = writeFloatWav (lv2test::programme (variant.numChannels, 2 * (int) lv2test::sampleRate),
-                                          prefix + "input.wav");
-        ASSERT_TRUE (input.existsAsFile()) << where;
+        const auto prefix = "ch" + juce::String (variant.numChannels) + "k" + juce::String (variant.numKeyChannels) + "-";
+        // Two seconds: level steps from quiet to hot, so the leveler rests, grabs and lets go. lv2apply
+        // feeds a file's channels to the audio inputs in port order, the key's after the main ones; the
+        // renderer takes the key as a file of its own. Keyed, the main input is quiet and the key hot.
+        const int frames = 2 * (int) lv2test::sampleRate;
+        auto main = lv2test::programme (variant.numChannels, frames);
+        if (variant.numKeyChannels > 0)
+            main.applyGain (0.05f);
+        const auto key = lv2test::programme (variant.numKeyChannels, frames);
+        juce::AudioBuffer<float> ports (variant.numChannels + variant.numKeyChannels, frames);
+        for (int ch = 0; ch < ports.getNumChannels(); ++ch)
+            ports.copyFrom (ch, 0, ch < variant.numChannels ? main : key, ch % variant.numChannels, 0, frames);
+
+        const auto input = writeFloatWav (main, prefix + "input.wav");
+        const auto hostInput = writeFloatWav (ports, prefix + "ports.wav");
+        const auto keyFile = writeFloatWav (key, prefix + "key.wav");
+        ASSERT_TRUE (input.existsAsFile() && hostInput.existsAsFile()) << where;
         const auto byHost = outputDir.getChildFile (prefix + "lv2apply.wav");
+        const auto byHostUnkeyed = outputDir.getChildFile (prefix + "lv2apply-internal.wav");
         const auto byRenderer = outputDir.getChildFile (prefix + "orvane-render.wav");
-        byHost.deleteFile();
-        byRenderer.deleteFile();
+        for (const auto& f : {byHost, byHostUnkeyed, byRenderer})
+            f.deleteFile();
 
         // The host gets the card's numbers; the renderer the normalised values they stand for, given
         // exactly rather than as text to parse.
-        juce::String output;
-        ASSERT_TRUE (runToEnd ({"env", "LV2_PATH=" + lv2Path, lv2apply, "-i", input.getFullPathName(), "-o",
-                                byHost.getFullPathName(), "-c", "peakReduction", "7.5", "-c", "gain", "6.5", "-c",
-                                "compLimit", "1", variant.uri},
-                               output))
-            << where << ": " << output;
-        ASSERT_TRUE (runToEnd ({ORVANE_RENDER_PATH, "--peakReduction", "norm:0.75", "--gain", "norm:0.65",
-                                "--compLimit", "Limit", input.getFullPathName(), byRenderer.getFullPathName()},
-                               output))
-            << where << ": " << output;
+        const auto applied = [&] (const juce::File& out, const char* keyChoice)
+        {
+            return juce::StringArray {"env", "LV2_PATH=" + lv2Path, lv2apply, "-i", hostInput.getFullPathName(), "-o",
+                                      out.getFullPathName(), "-c", "peakReduction", "7.5", "-c", "gain", "6.5", "-c",
+                                      "compLimit", "1", "-c", "key", keyChoice, variant.uri};
+        };
+        juce::StringArray rendered {ORVANE_RENDER_PATH, "--peakReduction", "norm:0.75", "--gain", "norm:0.65",
+                                    "--compLimit", "Limit"};
+        if (variant.numKeyChannels > 0)
+            rendered.addArray ({"--key", keyFile.getFullPathName()});
+        rendered.addArray ({input.getFullPathName(), byRenderer.getFullPathName()});
 
-        const auto hosted = readWav (byHost), rendered = readWav (byRenderer);
+        juce::String output;
+        ASSERT_TRUE (runToEnd (applied (byHost, variant.numKeyChannels > 0 ? "1" : "0"), output)) << where << ": " << output;
+        ASSERT_TRUE (runToEnd (rendered, output)) << where << ": " << output;
+
+        const auto hosted = readWav (byHost), renderedAudio = readWav (byRenderer);
         ASSERT_EQ (hosted.getNumChannels(), variant.numChannels) << where;
-        ASSERT_EQ (rendered.getNumChannels(), variant.numChannels) << where;
-        ASSERT_EQ (hosted.getNumSamples(), rendered.getNumSamples()) << where;
+        ASSERT_EQ (renderedAudio.getNumChannels(), variant.numChannels) << where;
+        ASSERT_EQ (hosted.getNumSamples(), renderedAudio.getNumSamples()) << where;
         for (int ch = 0; ch < variant.numChannels; ++ch)
         {
-            const int diff = lv2test::firstDifference (hosted.getReadPointer (ch), rendered.getReadPointer (ch),
+            const int diff = lv2test::firstDifference (hosted.getReadPointer (ch), renderedAudio.getReadPointer (ch),
                                                        hosted.getNumSamples());
             EXPECT_EQ (diff, -1) << where << ", channel " << ch << ", frame " << diff;
         }
 
         // And it did level: the rendering is no copy of the input.
-        const auto original = readWav (input);
-        EXPECT_NE (
-            lv2test::firstDifference (original.getReadPointer (0), hosted.getReadPointer (0), hosted.getNumSamples()),
-            -1);
+        EXPECT_NE (lv2test::firstDifference (main.getReadPointer (0), hosted.getReadPointer (0), hosted.getNumSamples()),
+                   -1);
+
+        // Keyed, the hot key levels the quiet input far more than the input alone does.
+        if (variant.numKeyChannels > 0)
+        {
+            ASSERT_TRUE (runToEnd (applied (byHostUnkeyed, "0"), output)) << where << ": " << output;
+            const auto unkeyed = readWav (byHostUnkeyed);
+            const auto ratio = hosted.getRMSLevel (0, 0, frames) / unkeyed.getRMSLevel (0, 0, frames);
+            EXPECT_LT (ratio, 0.9f) << where << ": the key did not level the quiet input";
+        }
     }
 }
