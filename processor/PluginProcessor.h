@@ -54,7 +54,8 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml();
 
     // The version written in the root's "version" attribute. State without one is version 1; a newer
-    // one is read for the parameters this version knows.
+    // one is read for the parameters this version knows. More parameters are no new format: a state
+    // without some gives them their defaults, which is why the detector's options left this at 2.
     static constexpr int stateVersion = 2;
 
     // The size the card was left at (1 is 440 by 614), kept with the state so the editor reopens at it,
@@ -64,8 +65,8 @@ public:
 
     cardui::VuFeed& getFeed() noexcept { return feed; }
 
-    // Whether the last block's detector heard the external key rather than the main input: Key set to
-    // External falls back to the main input while the host gives no key. For the card to say so.
+    // Whether the last block's detector was given the external key rather than the main input: Key set
+    // to External falls back to the main input while the host gives no key. For the card to say so.
     bool hearsExternalKey() const noexcept { return externalKeyHeard.load (std::memory_order_relaxed); }
 
     // For a wrapper whose host may leave the key's inputs unconnected from one block to the next (the

@@ -44,6 +44,7 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
       portValuesKeyUrid (mapped (map, portValuesKey))
 {
     jassert (layout.numParameters <= 32); // one bit each in the change and hold masks
+    jassert (variant.numChannels + variant.numKeyChannels <= 4); // the processor's buffer in processPart
 
     const auto channels = (size_t) variant.numChannels;
     audioInPorts.assign (channels, nullptr);
