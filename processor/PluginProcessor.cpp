@@ -329,7 +329,16 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return false;
 
-    parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    const auto restored = StateReader::sanitise (*xml, parameters);
+    parameters.replaceState (restored);
+
+    // The tree passes over a value equal to the one it last heard, and it heard a switch that a host
+    // set to 0.47 as off: that switch would keep the host's 0.47, which the host then reads back.
+    for (const auto& child : restored)
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+            if (const auto saved = parameter->convertTo0to1 ((float) child.getProperty ("value"));
+                ! juce::exactlyEqual (parameter->getValue(), saved))
+                parameter->setValueNotifyingHost (saved);
     // Read through the state's own number reader: the framework's overflows on a long run of digits.
     currentProgram = (int) StateReader::numberAttribute (*xml, "program", 0.0, 0.0, (double) (getNumPrograms() - 1));
     if (xml->hasAttribute ("editorScale"))
