@@ -18,7 +18,8 @@ struct PortValue
 
 // Every parameter away from its default.
 const PortValue settings[] {{"peakReduction", 6.2f}, {"gain", 5.5f}, {"compLimit", 1.0f}, {"meter", 2.0f},
-                            {"hfEmphasis", 75.0f},   {"mix", 80.0f}, {"power", 1.0f},     {"bypass", 0.0f}};
+                            {"hfEmphasis", 75.0f},   {"mix", 80.0f}, {"power", 1.0f},     {"bypass", 0.0f},
+                            {"detectorHighPass", 4.0f}, {"stereoLink", 1.0f}, {"key", 1.0f}, {"keyListen", 1.0f}};
 
 // Runs both instances on the same programme and returns the first run where they differ, or -1.
 int firstDifferentRun (HostedInstance& a, HostedInstance& b, const juce::AudioBuffer<float>& signal, int runs)

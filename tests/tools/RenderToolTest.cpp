@@ -391,3 +391,17 @@ TEST_F (RenderKeyTest, AKeyFileSetsKeyExternalAndLevelsAQuietInput)
             EXPECT_GT (peakReduction (said), -0.5) << where << ": " << said;
     }
 }
+
+// Key External with no key file to hear renders (the detector hears the input, as Internal) and says so.
+TEST_F (RenderKeyTest, KeyExternalWithoutAKeyFileSaysTheDetectorHearsTheInput)
+{
+    const auto input = writeSine ("in.wav", 2, 48000.0, 4800, 0.5f);
+    const auto output = dir.getChildFile ("out.wav");
+    juce::String said;
+    ASSERT_EQ (run ({ "--key", "External", input.getFullPathName(), output.getFullPathName() }, &said), 0) << said;
+    EXPECT_TRUE (said.contains ("no key file was given")) << said;
+    EXPECT_TRUE (output.existsAsFile());
+
+    ASSERT_EQ (run ({ input.getFullPathName(), output.getFullPathName() }, &said), 0) << said;
+    EXPECT_FALSE (said.contains ("note:")) << said;
+}

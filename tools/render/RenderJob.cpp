@@ -302,6 +302,7 @@ RenderResult renderFile (const RenderJob& job)
             return failure (mismatch);
     }
     const int keyChannels = keyReader != nullptr ? (int) keyReader->numChannels : 0;
+    const bool keyExternal = findParameter (processor, ParameterIDs::key)->getValue() > 0.5f;
 
     const auto setOf = [] (int n)
     {
@@ -339,6 +340,8 @@ RenderResult renderFile (const RenderJob& job)
     processor.prepareToPlay (reader->sampleRate, job.blockSize);
 
     RenderResult result;
+    if (keyExternal && keyReader == nullptr)
+        result.note = "Key is External but no key file was given (--key FILE): the detector hears the input";
     result.channels = channels;
     result.sampleRate = reader->sampleRate;
 

@@ -28,6 +28,7 @@ struct RenderResult
     double sampleRate = 0.0;
     double peakGainReductionDb = 0.0;   // the deepest gain change of any frame, 0 or negative
     double meanGainReductionDb = 0.0;   // averaged over every frame of the file
+    juce::String note;                  // something the user may not have meant, said but not refused
 };
 
 // Command-line words to a job; on a mistake, the reason in error and usage true when it is one of use.
