@@ -164,6 +164,36 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
     EXPECT_EQ (parameterValuesOf (restored.savedProcessorState()), expected) << "after the ports' first reading";
 }
 
+// A host that knows only the first release's ports leaves the detector's four unconnected: the plug-in
+// then plays at their defaults, and a restored state's values for them stand.
+TEST_F (Lv2State, TheDetectorOptionsPortsMayBeLeftUnconnected)
+{
+    const char* options[] {"detectorHighPass", "stereoLink", "key", "keyListen"};
+
+    HostedInstance saved (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    for (const auto& s : settings)
+        saved.control (s.symbol) = s.value;
+    saved.run (signal, 0, 4096);
+    StatePtr state (saved.saveState());
+    ASSERT_NE (state, nullptr);
+
+    HostedInstance unconnected (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    HostedInstance atDefaults (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    for (const auto* symbol : options)
+        unconnected.disconnectControl (symbol);
+    EXPECT_EQ (firstDifferentRun (unconnected, atDefaults, signal, 4), -1) << "at their defaults";
+
+    unconnected.restoreState (state.get());
+    auto restored = parameterValuesOf (unconnected.savedProcessorState());
+    const auto expected = parameterValuesOf (saved.savedProcessorState());
+    for (const auto* symbol : options)
+        EXPECT_EQ (restored[symbol], expected.at (symbol)) << symbol;
+    unconnected.run (signal, 0, 4096);
+    restored = parameterValuesOf (unconnected.savedProcessorState());
+    for (const auto* symbol : options)
+        EXPECT_EQ (restored[symbol], expected.at (symbol)) << symbol << " after a run";
+}
+
 namespace
 {
 struct BrokenRecord

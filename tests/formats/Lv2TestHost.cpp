@@ -172,6 +172,11 @@ void HostedInstance::connectKey (int channel, bool connected)
     lilv_instance_connect_port (instance, keyPorts[(size_t) channel], connected ? keys[(size_t) channel].data() : nullptr);
 }
 
+void HostedInstance::disconnectControl (const char* symbol)
+{
+    lilv_instance_connect_port (instance, controlIndex.at (symbol), nullptr);
+}
+
 float& HostedInstance::control (const char* symbol)
 {
     const auto found = controlIndex.find (symbol);

@@ -81,6 +81,8 @@ public:
     const LilvPlugin* getPlugin() const noexcept { return plugin; }
 
     float& control (const char* symbol);
+    // Leaves a control port unconnected (null), as a host may with an optional one.
+    void disconnectControl (const char* symbol);
     int numChannels() const noexcept { return (int) inputs.size(); }
     float* input (int channel) noexcept { return inputs[(size_t) channel].data(); }
 
