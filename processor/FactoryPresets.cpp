@@ -18,7 +18,8 @@ namespace
 const juce::StringArray& presetParameterIds()
 {
     static const juce::StringArray ids { ParameterIDs::peakReduction, ParameterIDs::gain, ParameterIDs::compLimit,
-                                         ParameterIDs::hfEmphasis, ParameterIDs::mix };
+                                         ParameterIDs::hfEmphasis, ParameterIDs::mix, ParameterIDs::detectorHighPass,
+                                         ParameterIDs::stereoLink, ParameterIDs::key, ParameterIDs::keyListen };
     return ids;
 }
 
@@ -28,7 +29,11 @@ std::vector<std::pair<juce::String, float>> FactoryPreset::values() const
              { ParameterIDs::gain, gain },
              { ParameterIDs::compLimit, compLimit },
              { ParameterIDs::hfEmphasis, hfEmphasis },
-             { ParameterIDs::mix, mix } };
+             { ParameterIDs::mix, mix },
+             { ParameterIDs::detectorHighPass, detectorHighPass },
+             { ParameterIDs::stereoLink, stereoLink },
+             { ParameterIDs::key, key },
+             { ParameterIDs::keyListen, keyListen } };
 }
 
 const std::vector<FactoryPreset>& factoryPresets()

@@ -11,13 +11,20 @@ struct FactoryPreset
 {
     const char* name;
     const char* purpose;
-    // Normalised values of the five parameters that shape the sound. Meter, Power and Master Bypass
+    // Normalised values of the parameters that shape the sound. Meter, Power and Master Bypass
     // belong to the session, not to a sound, so no preset touches them.
     float peakReduction;
     float gain;
     float compLimit;
     float hfEmphasis;
     float mix;
+
+    // The detector's options, which change what the leveler reacts to and so belong to a sound as
+    // well: a preset that says nothing of them sets them back to where a new instance has them.
+    float detectorHighPass = 0.0f;
+    float stereoLink = 0.0f;
+    float key = 0.0f;
+    float keyListen = 0.0f;
 
     // Parameter id and normalised value, in the host's parameter order.
     std::vector<std::pair<juce::String, float>> values() const;

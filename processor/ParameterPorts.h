@@ -10,8 +10,11 @@
 //   Peak Reduction, Gain   0 to 10    v = x / 10
 //   HF Emphasis            0 to 100   v = 1 - x / 100   (the card's 0 is no emphasis)
 //   Mix                    0 to 100   v = x / 100       (percent)
-//   Comp/Limit, Meter      0 to n-1   v = x / (n - 1)   (integer choices with labelled values)
-//   Power, Master Bypass   0 or 1     v = x > 0         (toggles)
+//   Comp/Limit, Meter,     0 to n-1   v = x / (n - 1)   (integer choices with labelled values)
+//   Detector High-Pass,
+//   Stereo Link, Key
+//   Power, Master Bypass,  0 or 1     v = x > 0         (toggles)
+//   Key Listen
 // The port's symbol is the parameter's id, its name the parameter's name.
 struct ParameterPort
 {

@@ -50,9 +50,16 @@ namespace
 BrimwoldAudioProcessor::BrimwoldAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                          .withInput ("Key", juce::AudioChannelSet::stereo(), false)),
       parameters (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
+    // A host turns the key on where a person routes a side-chain to it. The standalone app has nobody
+    // to do that, so there the key is on from the start: the device's inputs after the main pair.
+    if (wrapperType == wrapperType_Standalone)
+        if (auto* key = getBus (true, keyBus))
+            key->enable();
+
     peakReductionParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::peakReduction);
     gainParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::gain);
     compLimitParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::compLimit);
@@ -61,6 +68,20 @@ BrimwoldAudioProcessor::BrimwoldAudioProcessor()
     mixParam = typedParameter<juce::AudioParameterFloat> (parameters, ParameterIDs::mix);
     powerParam = typedParameter<juce::AudioParameterBool> (parameters, ParameterIDs::power);
     bypassParam = typedParameter<juce::AudioParameterBool> (parameters, ParameterIDs::bypass);
+    detectorHighPassParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::detectorHighPass);
+    stereoLinkParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::stereoLink);
+    keyParam = typedParameter<juce::AudioParameterChoice> (parameters, ParameterIDs::key);
+    keyListenParam = typedParameter<juce::AudioParameterBool> (parameters, ParameterIDs::keyListen);
+}
+
+juce::AudioProcessor::BusesLayout BrimwoldAudioProcessor::layoutOf (const juce::AudioChannelSet& main,
+                                                                    const juce::AudioChannelSet& key)
+{
+    BusesLayout layout;
+    layout.inputBuses.add (main);
+    layout.inputBuses.add (key);
+    layout.outputBuses.add (main);
+    return layout;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrimwoldAudioProcessor::createParameterLayout()
@@ -94,7 +115,7 @@ const juce::String BrimwoldAudioProcessor::getName() const { return "Orvane"; }
 
 void BrimwoldAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    dsp.prepare (sampleRate, getTotalNumInputChannels());
+    dsp.prepare (sampleRate, getMainBusNumInputChannels());
     setLatencySamples (0);
 
     feed.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
@@ -109,7 +130,10 @@ bool BrimwoldAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 {
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+    const auto key = layouts.getChannelSet (true, keyBus);
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+    return in == out && monoOrStereo (out) && (key.isDisabled() || monoOrStereo (key));
 }
 
 brenn::RealtimeControls BrimwoldAudioProcessor::readControls (bool powered, bool bypassed) const noexcept
@@ -121,7 +145,28 @@ brenn::RealtimeControls BrimwoldAudioProcessor::readControls (bool powered, bool
     c.mix = (double) mixParam->get();
     c.limit = compLimitParam->getIndex() > 0;
     c.bypassed = ! powered || bypassed;
+
+    // "Off" is the first choice; the corners follow in their table's order.
+    const int corner = detectorHighPassParam->getIndex() - 1;
+    c.detectorHighPassHz = corner >= 0 && corner < brenn::numDetectorHighPassCorners ? brenn::detectorHighPassCornersHz[corner] : 0.0;
+    c.dualMono = stereoLinkParam->getIndex() > 0;
+    c.keyListen = keyListenParam->get();
     return c;
+}
+
+// How many key channels the detector hears this block: none unless Key is External and the host gives
+// the key bus enabled, with channels that are in this buffer. A key that is there but silent is heard
+// as silence: a person who routed it meant it.
+int BrimwoldAudioProcessor::keyChannelsToHear (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    if (keyParam->getIndex() == 0 || ! keyConnected.load (std::memory_order_relaxed))
+        return 0;
+
+    const int keyChannels = getChannelCountOfBus (true, keyBus);
+    const int firstKeyChannel = getMainBusNumInputChannels();
+    if (keyChannels <= 0 || firstKeyChannel != dsp.getNumChannels() || firstKeyChannel + keyChannels > buffer.getNumChannels())
+        return 0;
+    return keyChannels;
 }
 
 double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float>& buffer, int usedChannels) const noexcept
@@ -147,13 +192,14 @@ double BrimwoldAudioProcessor::meanAbsoluteOutput (const juce::AudioBuffer<float
     return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / count;
 }
 
-// A buffer whose channel count differs from the prepared chain's (a host that changes its mind without
-// preparing again, or no channels at all): the chain still runs once per frame on what there is; a
-// missing second input is silence and an output the chain does not make is written as silence.
+// A buffer whose channel count differs from the layout the chain was prepared for (a host that changes
+// its mind without preparing again, or no channels at all): the chain still runs once per frame on what
+// there is; a missing second input is silence and an output the chain does not make is written as
+// silence. Where the key's channels lie in such a buffer is anyone's guess, so the detector hears the
+// main input.
 void BrimwoldAudioProcessor::processMismatchedChannels (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const int numChannels = buffer.getNumChannels();
-    const int usedChannels = std::min (numChannels, 2);
+    const int usedChannels = std::min (buffer.getNumChannels(), 2);
     float* const* channels = buffer.getArrayOfWritePointers();
 
     double in[2] {};
@@ -175,7 +221,7 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     const int numChannels = buffer.getNumChannels();
-    const int usedChannels = std::min (numChannels, 2);
+    const int mainChannels = dsp.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
     for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
@@ -187,10 +233,24 @@ void BrimwoldAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const bool bypassed = bypassParam->get();
     dsp.setControls (readControls (powered, bypassed));
 
-    if (numChannels == dsp.getNumChannels())
-        dsp.process (buffer.getArrayOfWritePointers(), numSamples);
+    // The buffer holds the main channels first and the key's after them, as the layout says.
+    const int keyBusChannels = getChannelCountOfBus (true, keyBus);
+    const bool laidOutAsPrepared = getMainBusNumInputChannels() == mainChannels
+                                   && numChannels == std::max (mainChannels + keyBusChannels, getTotalNumOutputChannels());
+    // The meter measures the main output only, never the key's channels after it.
+    const int usedChannels = laidOutAsPrepared ? mainChannels : std::min (numChannels, 2);
+    if (laidOutAsPrepared)
+    {
+        const int keyChannels = keyChannelsToHear (buffer);
+        const float* const* key = keyChannels > 0 ? buffer.getArrayOfReadPointers() + mainChannels : nullptr;
+        dsp.process (buffer.getArrayOfWritePointers(), numSamples, key, keyChannels);
+        externalKeyHeard.store (key != nullptr, std::memory_order_relaxed);
+    }
     else
+    {
         processMismatchedChannels (buffer);
+        externalKeyHeard.store (false, std::memory_order_relaxed);
+    }
 
     const auto meterMode = meterModeForChoice ((float) meterParam->getIndex());
     const double gainDb = bypassed ? 0.0 : std::min (dsp.getCellGainDb(), 0.0);
@@ -269,7 +329,16 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return false;
 
-    parameters.replaceState (StateReader::sanitise (*xml, parameters));
+    const auto restored = StateReader::sanitise (*xml, parameters);
+    parameters.replaceState (restored);
+
+    // The tree passes over a value equal to the one it last heard, and it heard a switch that a host
+    // set to 0.47 as off: that switch would keep the host's 0.47, which the host then reads back.
+    for (const auto& child : restored)
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+            if (const auto saved = parameter->convertTo0to1 ((float) child.getProperty ("value"));
+                ! juce::exactlyEqual (parameter->getValue(), saved))
+                parameter->setValueNotifyingHost (saved);
     // Read through the state's own number reader: the framework's overflows on a long run of digits.
     currentProgram = (int) StateReader::numberAttribute (*xml, "program", 0.0, 0.0, (double) (getNumPrograms() - 1));
     if (xml->hasAttribute ("editorScale"))

@@ -154,7 +154,9 @@ extern "C"
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     using namespace lv2entry;
-    static const LV2_Descriptor descriptors[] { descriptorFor (variants[0]), descriptorFor (variants[1]) };
+    static const LV2_Descriptor descriptors[] { descriptorFor (variants[0]), descriptorFor (variants[1]),
+                                                descriptorFor (variants[2]) };
+    static_assert (std::size (descriptors) == std::size (variants));
     return index < std::size (descriptors) ? &descriptors[index] : nullptr;
 }
 

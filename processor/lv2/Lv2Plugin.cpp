@@ -9,14 +9,18 @@ namespace lv2entry
 {
 namespace
 {
-    std::unique_ptr<BrimwoldAudioProcessor> makeProcessor (int numChannels)
+    juce::AudioChannelSet channelSet (int numChannels)
+    {
+        return numChannels == 0 ? juce::AudioChannelSet::disabled()
+               : numChannels == 1 ? juce::AudioChannelSet::mono()
+                                  : juce::AudioChannelSet::stereo();
+    }
+
+    std::unique_ptr<BrimwoldAudioProcessor> makeProcessor (const Variant& variant)
     {
         auto processor = std::make_unique<BrimwoldAudioProcessor>();
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor->setBusesLayout (layout);
+        processor->setBusesLayout (BrimwoldAudioProcessor::layoutOf (channelSet (variant.numChannels),
+                                                                     channelSet (variant.numKeyChannels)));
         return processor;
     }
 
@@ -27,9 +31,9 @@ namespace
 }
 
 Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2_URID_Map* map)
-    : processor (makeProcessor (variantIn.numChannels)),
+    : processor (makeProcessor (variantIn)),
       variant (variantIn),
-      layout { (uint32_t) variantIn.numChannels, (uint32_t) processor->getParameters().size() },
+      layout (layoutOf (variantIn, (uint32_t) processor->getParameters().size())),
       parameterPorts (parameterPortsOf (*processor)),
       parameters (processor->getParameters()),
       sampleRate (rate > 0.0 ? rate : 48000.0),
@@ -40,10 +44,12 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
       portValuesKeyUrid (mapped (map, portValuesKey))
 {
     jassert (layout.numParameters <= 32); // one bit each in the change and hold masks
+    jassert (variant.numChannels + variant.numKeyChannels <= 4); // the processor's buffer in processPart
 
     const auto channels = (size_t) variant.numChannels;
     audioInPorts.assign (channels, nullptr);
     audioOutPorts.assign (channels, nullptr);
+    keyInPorts.assign ((size_t) variant.numKeyChannels, nullptr);
     parameterInPorts.assign (layout.numParameters, nullptr);
     lastPortValue = std::make_unique<std::atomic<float>[]> (layout.numParameters);
     sourcePortValue = std::make_unique<std::atomic<float>[]> (layout.numParameters);
@@ -57,6 +63,7 @@ Plugin::Plugin (const Variant& variantIn, double rate, int maxBlockIn, const LV2
 
     dry.setSize (variant.numChannels, maxBlock);
     spareOutput.setSize (variant.numChannels, maxBlock);
+    key.setSize (variant.numKeyChannels, maxBlock);
     silence.assign ((size_t) maxBlock, 0.0f);
     noMidi.ensureSize (1);
 
@@ -77,7 +84,9 @@ void Plugin::connect (uint32_t port, void* data) noexcept
             audioOutPorts[ch] = static_cast<float*> (data);
     }
 
-    if (layout.isParameter (port))
+    if (layout.isKeyIn (port))
+        keyInPorts[port - layout.keyIn (0)] = static_cast<const float*> (data);
+    else if (layout.isParameter (port))
         parameterInPorts[layout.parameterIndex (port)] = static_cast<const float*> (data);
     else if (port == layout.controlOut())
         controlOutPort = static_cast<LV2_Atom_Sequence*> (data);
@@ -164,11 +173,38 @@ void Plugin::processPart (float* const* outputs, const float* const* inputs, int
         if (outputs[ch] != inputs[ch])
             std::memmove (outputs[ch], inputs[ch], sizeof (float) * (size_t) numFrames);
 
-    juce::AudioBuffer<float> buffer (outputs, numChannels, numFrames);
+    // The processor's buffer holds the key's channels after the main ones.
+    float* channels[4] {};
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels[ch] = outputs[ch];
+    for (int ch = 0; ch < variant.numKeyChannels; ++ch)
+        channels[numChannels + ch] = key.getWritePointer (ch);
+
+    juce::AudioBuffer<float> buffer (channels, numChannels + variant.numKeyChannels, numFrames);
     processor->processBlock (buffer, noMidi);
 
     if (fading)
         hostBypass.mix (outputs, dry.getArrayOfReadPointers(), numChannels, numFrames);
+}
+
+// The key's inputs for one part, copied because the processor's buffer is writable. A host may leave
+// key inputs unconnected: one connected input keys both channels, none lets the detector hear the main
+// input. False when there is no key to hear.
+bool Plugin::copyKey (uint32_t offset, int numFrames) noexcept
+{
+    const float* connected = nullptr;
+    for (auto* port : keyInPorts)
+        if (port != nullptr)
+            connected = port;
+    if (connected == nullptr)
+        return false;
+
+    for (int ch = 0; ch < variant.numKeyChannels; ++ch)
+    {
+        const float* port = keyInPorts[(size_t) ch] != nullptr ? keyInPorts[(size_t) ch] : connected;
+        key.copyFrom (ch, 0, port + offset, numFrames);
+    }
+    return true;
 }
 
 void Plugin::passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept
@@ -215,9 +251,14 @@ void Plugin::run (uint32_t numFrames) noexcept
         }
 
         if (dryOnly)
+        {
             passDry (outputs, inputs, part);
+        }
         else
+        {
+            processor->setKeyConnected (copyKey (offset, part));
             processPart (outputs, inputs, part, fading);
+        }
         peak = std::max (peak, partPeak (outputs, part));
     }
 

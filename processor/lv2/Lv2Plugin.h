@@ -64,6 +64,7 @@ namespace lv2entry
         void readControlPorts() noexcept;
         static bool sameRecordedValue (float portValue, float recorded) noexcept;
         void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
+        bool copyKey (uint32_t offset, int numFrames) noexcept;
         void passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept;
         float partPeak (float* const* outputs, int numFrames) const noexcept;
         void writeEmptySequence() noexcept;
@@ -80,6 +81,7 @@ namespace lv2entry
 
         std::vector<const float*> audioInPorts;
         std::vector<float*> audioOutPorts;
+        std::vector<const float*> keyInPorts;
         std::vector<const float*> parameterInPorts;
         // Per parameter, written by the audio thread and read when saving; then what a restored state
         // recorded, and what the port held when it was restored.
@@ -97,6 +99,7 @@ namespace lv2entry
         juce::AudioBuffer<float> dry;       // the input kept for the host bypass's crossfade
         std::vector<float> silence;         // stands in for an input port the host left unconnected
         juce::AudioBuffer<float> spareOutput; // ... and for an unconnected output
+        juce::AudioBuffer<float> key;         // the key's inputs, after the outputs in the processor's buffer
         juce::MidiBuffer noMidi;
         HostBypassFade hostBypass;
         bool freeWheeling = false;

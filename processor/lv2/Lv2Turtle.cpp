@@ -61,7 +61,7 @@ namespace
         void close() { os << "\n\t]"; }
     };
 
-    void writeParameterPort (PortWriter& w, uint32_t index, const ParameterPort& port)
+    void writeParameterPort (PortWriter& w, uint32_t index, const ParameterPort& port, bool optional = false)
     {
         w.open (index, "lv2:InputPort , lv2:ControlPort", port.symbol, port.name);
         w.line ("lv2:default " + number (port.defaultPortValue()));
@@ -70,6 +70,9 @@ namespace
 
         if (port.unit.isNotEmpty())
             w.line ("units:unit units:" + port.unit.toStdString());
+
+        if (optional)
+            w.line ("lv2:portProperty lv2:connectionOptional");
 
         if (port.kind == ParameterPort::Kind::toggle)
             w.line ("lv2:portProperty lv2:toggled");
@@ -88,7 +91,7 @@ namespace
 
     std::string pluginDescription (const Variant& variant, const std::vector<ParameterPort>& ports)
     {
-        const PortLayout layout { (uint32_t) variant.numChannels, (uint32_t) ports.size() };
+        const auto layout = layoutOf (variant, (uint32_t) ports.size());
         std::ostringstream os;
 
         os << "<" << variant.uri << ">\n"
@@ -97,7 +100,7 @@ namespace
            << "\trdfs:comment \"A solid-state optical leveling amplifier: a compressor and limiter whose gain element is a modelled light cell.\" ;\n"
            << "\tdoap:license <https://spdx.org/licenses/AGPL-3.0-or-later> ;\n"
            << "\tlv2:project <" << projectUri << "> ;\n"
-           << "\tlv2:minorVersion 2 ;\n"
+           << "\tlv2:minorVersion 3 ;\n"
            << "\tlv2:microVersion 0 ;\n"
            << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
            << "\topts:supportedOption bufs:maxBlockLength ;\n"
@@ -145,8 +148,10 @@ namespace
         w.line ("lv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI");
         w.close();
 
+        // In index order: the first release's parameters, the meters, then the parameters added since.
         for (uint32_t i = 0; i < layout.numParameters; ++i)
-            writeParameterPort (w, layout.parameter (i), ports[i]);
+            if (layout.parameter (i) < layout.gainReduction())
+                writeParameterPort (w, layout.parameter (i), ports[i]);
 
         w.open (layout.gainReduction(), "lv2:OutputPort , lv2:ControlPort", "gainReduction", "Gain Reduction");
         w.line ("lv2:minimum 0 ; lv2:maximum 40");
@@ -159,6 +164,22 @@ namespace
         w.line ("units:unit units:db");
         w.line ("lv2:portProperty lv2:connectionOptional");
         w.close();
+
+        // Added after the first release's sessions were saved: a host that restores one of those leaves
+        // these unconnected, and they then stand at their defaults.
+        for (uint32_t i = 0; i < layout.numParameters; ++i)
+            if (layout.parameter (i) > layout.outputLevel())
+                writeParameterPort (w, layout.parameter (i), ports[i], true);
+
+        // A host that routes nothing to the key leaves it unconnected: the detector then hears the
+        // main input, as it does with Key set to Internal.
+        for (uint32_t ch = 0; ch < layout.numKeyChannels; ++ch)
+        {
+            const juce::String n (ch + 1);
+            w.open (layout.keyIn (ch), "lv2:InputPort , lv2:AudioPort", "key_in_" + n, "Key In " + n);
+            w.line ("lv2:portProperty lv2:isSideChain , lv2:connectionOptional");
+            w.close();
+        }
 
         os << " .\n\n";
         return os.str();

@@ -49,6 +49,15 @@ const PortWrite portWrites[] {
     {"compLimit", 0.7f, 1.0f},
     {"peakReduction", 0.0f, 0.0f},
     {"gain", std::numeric_limits<float>::quiet_NaN(), 3.3f / 10.0f}, // no number: the value stays
+    {"detectorHighPass", 3.0f, 0.6f}, // 120 Hz
+    {"stereoLink", 1.0f, 1.0f},       // Dual Mono
+    {"key", 1.0f, 1.0f},              // External, with no key routed to it
+    {"keyListen", 1.0f, 1.0f},
+    {"detectorHighPass", 5.6f, 1.0f}, // beyond the last choice: the last
+    {"keyListen", 0.0f, 0.0f},
+    {"stereoLink", 0.0f, 0.0f},
+    {"key", 0.0f, 0.0f},
+    {"detectorHighPass", 0.0f, 0.0f},
 };
 
 // Runs as hosts cut them: a single frame, an odd count, typical blocks, and one longer than any
@@ -111,6 +120,10 @@ TEST_F (Lv2Host, PlaysWhatTheProcessorPlaysBitForBitForEveryPortBlockSizeAndHost
             HostedInstance host (*world, variant.uri, hostCase.offer, hostCase.maxBlock, 16384, hostCase.wiring);
             ASSERT_TRUE (host.isValid()) << where;
             InProcessReference reference (variant.numChannels, hostCase.maxBlock);
+            // A key left unconnected is no key: the side-chain variant then plays as the stereo one,
+            // whatever Key is set to.
+            for (int ch = 0; ch < host.numKeyChannels(); ++ch)
+                host.connectKey (ch, false);
 
             const auto signal = programme (variant.numChannels, 2 * longestRun);
             int position = 0;
@@ -315,6 +328,54 @@ TEST_F (Lv2Host, HostBypassAndMasterBypassLeaveEachOtherAlone)
 
 // run() is the host's real-time call: nothing in it may allocate or lock, from the first run on,
 // whatever the ports, run lengths and bypasses do.
+// The side-chain variant: a loud key levels a quiet main input while Key is External and a key input is
+// connected (one connected input keys both channels); with Key Internal, or nothing connected to the
+// key, the detector hears the quiet main input and leaves it alone.
+TEST_F (Lv2Host, ALoudKeyLevelsAQuietMainInputOnlyWhenExternalAndConnected)
+{
+    struct Row
+    {
+        const char* what;
+        float key;
+        bool connected[2];
+        bool levels;
+    };
+    const Row rows[] {
+        {"External, both key inputs connected", 1.0f, {true, true}, true},
+        {"External, only the first key input connected", 1.0f, {true, false}, true},
+        {"External, only the second key input connected", 1.0f, {false, true}, true},
+        {"Internal, both key inputs connected", 0.0f, {true, true}, false},
+        {"External, no key input connected", 1.0f, {false, false}, false},
+    };
+
+    const auto& sidechain = lv2entry::variants[2];
+    ASSERT_EQ (sidechain.numKeyChannels, 2);
+    const auto quiet = steadySine (2, 48000, 0.003f, 440.0);
+    const auto loud = steadySine (1, 512, 0.9f, 375.0); // a whole number of periods per run
+
+    for (const auto& row : rows)
+    {
+        HostedInstance host (*world, sidechain.uri, Offer::uridMapAndBlockBound);
+        ASSERT_TRUE (host.isValid()) << row.what;
+        ASSERT_EQ (host.numKeyChannels(), 2);
+        host.control ("peakReduction") = 9.0f;
+        host.control ("key") = row.key;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            std::memcpy (host.key (ch), loud.getReadPointer (0), sizeof (float) * 512);
+            host.connectKey (ch, row.connected[ch]);
+        }
+
+        for (int start = 0; start + 512 <= quiet.getNumSamples(); start += 512)
+            host.run (quiet, start, 512);
+
+        if (row.levels)
+            EXPECT_GT (host.control ("gainReduction"), 3.0f) << row.what;
+        else
+            EXPECT_LT (host.control ("gainReduction"), 0.5f) << row.what;
+    }
+}
+
 TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
 {
     if (!ScopedRealtimeGuard::isAvailable())
@@ -356,6 +417,14 @@ TEST_F (Lv2Host, RunNeitherAllocatesNorLocks)
                 host->control ("freeWheeling") = (turn % 7 == 0) ? 1.0f : 0.0f;
                 for (int length : runLengths)
                     guardedRun (length, write.symbol);
+            }
+
+            // A host that unplugs the key between runs.
+            for (int ch = 0; ch < host->numKeyChannels(); ++ch)
+            {
+                host->connectKey (ch, false);
+                for (int length : runLengths)
+                    guardedRun (length, "a key input unconnected");
             }
 
             // The first run after a session was loaded takes the restored values, not the ports'.

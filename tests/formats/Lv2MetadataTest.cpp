@@ -65,6 +65,8 @@ struct ExpectedParameterPort
     float maximum;
     bool reversed;
     const char* unit;
+    // Ports added after the first release: sessions saved before leave them unconnected.
+    bool optional = false;
 
     float normalised (float portValue) const
     {
@@ -82,6 +84,10 @@ const ExpectedParameterPort parameterPorts[] {
     {"mix", Kind::continuous, 100.0f, false, LV2_UNITS__pc},
     {"power", Kind::toggle, 1.0f, false, nullptr},
     {"bypass", Kind::toggle, 1.0f, false, nullptr},
+    {"detectorHighPass", Kind::choice, 5.0f, false, nullptr, true},
+    {"stereoLink", Kind::choice, 1.0f, false, nullptr, true},
+    {"key", Kind::choice, 1.0f, false, nullptr, true},
+    {"keyListen", Kind::toggle, 1.0f, false, nullptr, true},
 };
 } // namespace
 
@@ -170,7 +176,7 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
     {
         const auto* plugin = pluginFor (variant);
         ASSERT_NE (plugin, nullptr);
-        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) parameters.size()};
+        const auto layout = lv2entry::layoutOf (variant, (uint32_t) parameters.size());
         ASSERT_EQ (lilv_plugin_get_num_ports (plugin), layout.numPorts()) << variant.uri;
 
         std::vector<float> minima (layout.numPorts()), maxima (layout.numPorts()), defaults (layout.numPorts());
@@ -204,8 +210,8 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__toggled), expected.kind == Kind::toggle) << where;
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__enumeration), expected.kind == Kind::choice) << where;
             EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__integer), expected.kind == Kind::choice) << where;
-            EXPECT_FALSE (hasProperty (plugin, p, LV2_CORE__connectionOptional))
-                << where << ": a parameter is always connected";
+            EXPECT_EQ (hasProperty (plugin, p, LV2_CORE__connectionOptional), expected.optional)
+                << where << ": only the parameters added since the first release may be left unconnected";
 
             auto* units = lilv_port_get_value (plugin, p, nodes.uri (LV2_UNITS__unit));
             EXPECT_EQ (strings (units), expected.unit != nullptr ? std::vector<std::string> {expected.unit}
@@ -229,6 +235,44 @@ TEST_F (Lv2Metadata, DeclaresAControlPortPerParameterAsTheProcessorHasIt)
             EXPECT_EQ (points, expectedPoints) << where;
         }
     }
+}
+
+// Sessions name ports by index as well as by symbol: every port the first release had stays where it
+// was, and what came since follows all of them. Spelled out, not worked out, so the layout cannot
+// move the ports and its own check with them.
+TEST_F (Lv2Metadata, KeepsEveryPortWhereTheFirstReleaseHadIt)
+{
+    const std::vector<std::string> firstRelease {"peakReduction", "gain", "compLimit", "meter", "hfEmphasis",
+                                                 "mix", "power", "bypass", "gainReduction", "outputLevel"};
+    const std::vector<std::string> options {"detectorHighPass", "stereoLink", "key", "keyListen"};
+    const auto concat = [] (std::vector<std::vector<std::string>> parts)
+    {
+        std::vector<std::string> all;
+        for (auto& part : parts)
+            all.insert (all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::string> host {"in", "out", "latency", "freeWheeling", "enabled"};
+
+    const std::map<std::string, std::vector<std::string>> expected {
+        {lv2entry::variants[0].uri,
+         concat ({{"audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"}, host, firstRelease, options})},
+        {lv2entry::variants[1].uri, concat ({{"audio_in_1", "audio_out_1"}, host, firstRelease, options})},
+        {lv2entry::variants[2].uri, concat ({{"audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"}, host,
+                                             firstRelease, options, {"key_in_1", "key_in_2"}})},
+    };
+
+    for (const auto& variant : lv2entry::variants)
+    {
+        const auto* plugin = pluginFor (variant);
+        ASSERT_NE (plugin, nullptr);
+        std::vector<std::string> symbols;
+        for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+            symbols.push_back (symbolOf (plugin, port (plugin, i)));
+        EXPECT_EQ (symbols, expected.at (variant.uri)) << variant.uri;
+    }
+    EXPECT_EQ (expected.at (lv2entry::pluginUri)[9], "peakReduction");
+    EXPECT_EQ (expected.at (lv2entry::pluginUri)[18], "outputLevel");
 }
 
 // Audio where the first release had it, then the host's own ports and the meters, each of which a host
@@ -263,7 +307,7 @@ TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
     {
         const auto* plugin = pluginFor (variant);
         ASSERT_NE (plugin, nullptr);
-        const lv2entry::PortLayout layout {(uint32_t) variant.numChannels, (uint32_t) std::size (parameterPorts)};
+        const auto layout = lv2entry::layoutOf (variant, (uint32_t) std::size (parameterPorts));
 
         for (uint32_t ch = 0; ch < layout.numChannels; ++ch)
         {
@@ -275,7 +319,19 @@ TEST_F (Lv2Metadata, OffersTheHostsPortsAndMetersAllOptionalToConnect)
                          lilv_port_is_a (plugin, out, nodes.uri (LV2_CORE__OutputPort)));
         }
         EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, nodes.uri (LV2_CORE__AudioPort), nullptr),
-                   2 * layout.numChannels);
+                   2 * layout.numChannels + layout.numKeyChannels);
+        for (uint32_t ch = 0; ch < layout.numKeyChannels; ++ch)
+        {
+            const auto* key = port (plugin, layout.keyIn (ch));
+            ASSERT_NE (key, nullptr) << variant.name;
+            const auto where = std::string (variant.name) + ", " + symbolOf (plugin, key);
+            EXPECT_EQ (symbolOf (plugin, key), "key_in_" + std::to_string (ch + 1));
+            EXPECT_TRUE (lilv_port_is_a (plugin, key, nodes.uri (LV2_CORE__AudioPort))
+                         && lilv_port_is_a (plugin, key, nodes.uri (LV2_CORE__InputPort)))
+                << where;
+            EXPECT_TRUE (hasProperty (plugin, key, LV2_CORE_PREFIX "isSideChain")) << where;
+            EXPECT_TRUE (hasProperty (plugin, key, LV2_CORE__connectionOptional)) << where;
+        }
 
         for (const auto& expected : hostPorts)
         {
@@ -335,7 +391,7 @@ TEST_F (Lv2Metadata, RequiresNothingOfTheHostAndOffersWhatItDeclares)
         auto* minor =
             lilv_world_get (bundle->get(), lilv_plugin_get_uri (plugin), nodes.uri (LV2_CORE__minorVersion), nullptr);
         ASSERT_NE (minor, nullptr) << variant.uri;
-        EXPECT_EQ (lilv_node_as_int (nodes.keep (minor)), 2) << variant.uri;
+        EXPECT_EQ (lilv_node_as_int (nodes.keep (minor)), 3) << variant.uri;
 
         EXPECT_TRUE (lilv_plugin_has_extension_data (plugin, nodes.uri (LV2_STATE__interface)));
         auto* instance = lilv_plugin_instantiate (plugin, lv2test::sampleRate, nullptr);

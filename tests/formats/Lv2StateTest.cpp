@@ -18,7 +18,8 @@ struct PortValue
 
 // Every parameter away from its default.
 const PortValue settings[] {{"peakReduction", 6.2f}, {"gain", 5.5f}, {"compLimit", 1.0f}, {"meter", 2.0f},
-                            {"hfEmphasis", 75.0f},   {"mix", 80.0f}, {"power", 1.0f},     {"bypass", 0.0f}};
+                            {"hfEmphasis", 75.0f},   {"mix", 80.0f}, {"power", 1.0f},     {"bypass", 0.0f},
+                            {"detectorHighPass", 4.0f}, {"stereoLink", 1.0f}, {"key", 1.0f}, {"keyListen", 1.0f}};
 
 // Runs both instances on the same programme and returns the first run where they differ, or -1.
 int firstDifferentRun (HostedInstance& a, HostedInstance& b, const juce::AudioBuffer<float>& signal, int runs)
@@ -139,7 +140,10 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
 
     const std::map<juce::String, float> expected {{"peakReduction", 0.62f}, {"gain", 0.55f},       {"compLimit", 1.0f},
                                                   {"meter", 1.0f},          {"hfEmphasis", 0.25f}, {"mix", 0.8f},
-                                                  {"power", 1.0f},          {"bypass", 0.0f}};
+                                                  {"power", 1.0f},          {"bypass", 0.0f},
+                                                  // Not in that session: where a new instance has them.
+                                                  {"detectorHighPass", 0.0f}, {"stereoLink", 0.0f},
+                                                  {"key", 0.0f},            {"keyListen", 0.0f}};
 
     HostedInstance restored (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
     restored.restoreState (state.get());
@@ -158,6 +162,36 @@ TEST_F (Lv2State, LoadsASessionSavedByTheFirstRelease)
                 << "from frame " << start << ", channel " << ch;
     }
     EXPECT_EQ (parameterValuesOf (restored.savedProcessorState()), expected) << "after the ports' first reading";
+}
+
+// A host that knows only the first release's ports leaves the detector's four unconnected: the plug-in
+// then plays at their defaults, and a restored state's values for them stand.
+TEST_F (Lv2State, TheDetectorOptionsPortsMayBeLeftUnconnected)
+{
+    const char* options[] {"detectorHighPass", "stereoLink", "key", "keyListen"};
+
+    HostedInstance saved (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    for (const auto& s : settings)
+        saved.control (s.symbol) = s.value;
+    saved.run (signal, 0, 4096);
+    StatePtr state (saved.saveState());
+    ASSERT_NE (state, nullptr);
+
+    HostedInstance unconnected (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    HostedInstance atDefaults (*world, lv2entry::pluginUri, Offer::uridMapAndBlockBound);
+    for (const auto* symbol : options)
+        unconnected.disconnectControl (symbol);
+    EXPECT_EQ (firstDifferentRun (unconnected, atDefaults, signal, 4), -1) << "at their defaults";
+
+    unconnected.restoreState (state.get());
+    auto restored = parameterValuesOf (unconnected.savedProcessorState());
+    const auto expected = parameterValuesOf (saved.savedProcessorState());
+    for (const auto* symbol : options)
+        EXPECT_EQ (restored[symbol], expected.at (symbol)) << symbol;
+    unconnected.run (signal, 0, 4096);
+    restored = parameterValuesOf (unconnected.savedProcessorState());
+    for (const auto* symbol : options)
+        EXPECT_EQ (restored[symbol], expected.at (symbol)) << symbol << " after a run";
 }
 
 namespace

@@ -94,6 +94,7 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
     auto* controlClass = lilv_new_uri (world_, LV2_CORE__ControlPort);
     auto* atomClass = lilv_new_uri (world_, LV2_ATOM__AtomPort);
     auto* inputClass = lilv_new_uri (world_, LV2_CORE__InputPort);
+    auto* sideChain = lilv_new_uri (world_, LV2_CORE_PREFIX "isSideChain");
 
     const auto numPorts = lilv_plugin_get_num_ports (plugin);
     std::vector<uint32_t> inPlaceOutputs;
@@ -112,7 +113,12 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
         const auto* port = lilv_plugin_get_port_by_index (plugin, i);
         const bool isInput = lilv_port_is_a (plugin, port, inputClass);
 
-        if (lilv_port_is_a (plugin, port, audioClass))
+        if (lilv_port_is_a (plugin, port, audioClass) && lilv_port_has_property (plugin, port, sideChain))
+        {
+            keys.emplace_back ((size_t) capacity, 0.0f);
+            keyPorts.push_back (i);
+        }
+        else if (lilv_port_is_a (plugin, port, audioClass))
         {
             if (!isInput && wiring == Wiring::inPlace)
             {
@@ -140,11 +146,14 @@ HostedInstance::HostedInstance (BundleWorld& w, const std::string& uri, Offer of
 
     for (size_t ch = 0; ch < inPlaceOutputs.size(); ++ch)
         lilv_instance_connect_port (instance, inPlaceOutputs[ch], inputs[ch].data());
+    for (int ch = 0; ch < numKeyChannels(); ++ch)
+        connectKey (ch, true);
 
     lilv_node_free (audioClass);
     lilv_node_free (controlClass);
     lilv_node_free (atomClass);
     lilv_node_free (inputClass);
+    lilv_node_free (sideChain);
 
     lilv_instance_activate (instance);
 }
@@ -156,6 +165,16 @@ HostedInstance::~HostedInstance()
         lilv_instance_deactivate (instance);
         lilv_instance_free (instance);
     }
+}
+
+void HostedInstance::connectKey (int channel, bool connected)
+{
+    lilv_instance_connect_port (instance, keyPorts[(size_t) channel], connected ? keys[(size_t) channel].data() : nullptr);
+}
+
+void HostedInstance::disconnectControl (const char* symbol)
+{
+    lilv_instance_connect_port (instance, controlIndex.at (symbol), nullptr);
 }
 
 float& HostedInstance::control (const char* symbol)
@@ -239,10 +258,7 @@ InProcessReference::InProcessReference (int numChannels, int maxBlockIn)
     : maxBlock (maxBlockIn), buffer (numChannels, 1)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
+    processor.setBusesLayout (BrimwoldAudioProcessor::layoutOf (set));
     processor.setRateAndBufferSizeDetails (sampleRate, maxBlock);
     processor.prepareToPlay (sampleRate, maxBlock);
 }

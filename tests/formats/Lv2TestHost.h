@@ -81,8 +81,16 @@ public:
     const LilvPlugin* getPlugin() const noexcept { return plugin; }
 
     float& control (const char* symbol);
+    // Leaves a control port unconnected (null), as a host may with an optional one.
+    void disconnectControl (const char* symbol);
     int numChannels() const noexcept { return (int) inputs.size(); }
     float* input (int channel) noexcept { return inputs[(size_t) channel].data(); }
+
+    // The side-chain variant's key inputs (lv2:isSideChain), connected to silence until written to.
+    int numKeyChannels() const noexcept { return (int) keys.size(); }
+    float* key (int channel) noexcept { return keys[(size_t) channel].data(); }
+    // Connects a key input to its buffer again, or leaves it unconnected (null), as a host may.
+    void connectKey (int channel, bool connected);
     const float* output (int channel) const noexcept
     {
         return (outputs.empty() ? inputs : outputs)[(size_t) channel].data();
@@ -107,7 +115,8 @@ private:
     BundleWorld& world;
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
-    std::vector<std::vector<float>> inputs, outputs;
+    std::vector<std::vector<float>> inputs, outputs, keys;
+    std::vector<uint32_t> keyPorts;
     std::vector<float> controls;
     std::map<std::string, uint32_t> controlIndex;
     std::vector<uint64_t> atomIn, atomOut; // 64-bit words: atoms are 8-byte aligned

@@ -35,8 +35,9 @@ inline const HostedFormat hostedFormats[] { { "VST3", bundleToHost ("ORVANE_HOST
 
 inline void PrintTo (const HostedFormat& format, std::ostream* os) { *os << format.name; }
 
-inline const char* const orvaneParameterNames[] { "Peak Reduction", "Gain", "Comp/Limit", "Meter",
-                                                  "HF Emphasis", "Mix", "Power", "Master Bypass" };
+inline const char* const orvaneParameterNames[] { "Peak Reduction", "Gain",  "Comp/Limit",         "Meter",
+                                                  "HF Emphasis",    "Mix",   "Power",              "Master Bypass",
+                                                  "Detector High-Pass", "Stereo Link", "Key", "Key Listen" };
 
 // Loads the built bundle of one format through the framework's hosting classes, as a DAW would.
 inline std::unique_ptr<juce::AudioPluginInstance> loadHosted (juce::AudioPluginFormatManager& manager,

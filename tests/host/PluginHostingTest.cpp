@@ -74,16 +74,20 @@ TEST_P (HostedPlugin, ShowsItsNameParametersAndBuses)
     for (auto* p : plugin->getParameters())
         if ((p != plugin->getBypassParameter() || p->getName (64) == "Master Bypass") && p->getName (64) != "Program")
             params.add (p);
-    ASSERT_EQ (params.size(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ (params.size(), (int) std::size (parameterNames));
+    for (int i = 0; i < params.size(); ++i)
         EXPECT_EQ (params[i]->getName (64), parameterNames[i]) << "parameter " << i;
 
+    // The key bus is there for hosts that route a side-chain, and off until one does.
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
+    // Asked while stopped, as hosts ask: the framework's VST3 host cannot ask a running plug-in, and
+    // then turns down any layout of a plug-in with a bus switched off, as the key bus is.
+    plugin->releaseResources();
     auto mono = plugin->getBusesLayout();
     mono.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
     mono.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
@@ -153,8 +157,9 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
 {
     auto first = load();
     ASSERT_NE (first, nullptr);
-    const float values[] { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f };
-    for (int i = 0; i < 8; ++i)
+    const float values[] { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f, 0.6f, 1.0f, 1.0f, 1.0f };
+    static_assert (std::size (values) == std::size (orvaneParameterNames));
+    for (int i = 0; i < (int) std::size (values); ++i)
         parameterNamed (*first, parameterNames[i])->setValueNotifyingHost (values[i]);
 
     runOneBlock (*first);
@@ -168,7 +173,7 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
     second->setStateInformation (state.getData(), (int) state.getSize());
     runOneBlock (*second);
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < (int) std::size (values); ++i)
         EXPECT_NEAR (parameterNamed (*second, parameterNames[i])->getValue(), values[i], 1.0e-6f)
             << GetParam().name << " " << parameterNames[i];
 }
@@ -201,6 +206,75 @@ TEST_P (HostedPlugin, ListsTheFactoryPresetsAndAppliesTheChosenOne)
     const auto& preset = factoryPresets()[(size_t) findFactoryPreset ("Parallel Squash")];
     EXPECT_NEAR (parameterNamed (*plugin, "Mix")->getValue(), preset.mix, 1.0e-6f) << GetParam().name;
     EXPECT_NEAR (parameterNamed (*plugin, "Comp/Limit")->getValue(), preset.compLimit, 1.0e-6f) << GetParam().name;
+}
+
+// The VST3 key bus as a host's side-chain routing uses it: switched on, a loud key with Key External
+// levels a quiet main input; switched off, or with Key Internal, the detector hears the quiet input and
+// the output is what it is with no key at all.
+TEST (HostedVst3, ALoudKeyOnTheSideChainBusLevelsAQuietInput)
+{
+    const auto& vst3 = hostedFormats[0];
+    ASSERT_STREQ (vst3.name, "VST3");
+
+    // The main output's level over the second half second, once the leveler has settled, in dB.
+    const auto outputLevel = [&] (bool busOn, float key, const char* what)
+    {
+        juce::AudioPluginFormatManager manager;
+        auto plugin = loadHosted (manager, vst3);
+        EXPECT_NE (plugin, nullptr);
+        if (plugin == nullptr)
+            return 0.0;
+        EXPECT_EQ (plugin->getBusCount (true), 2) << "a main input and the key";
+        if (auto* keyBus = plugin->getBus (true, 1))
+        {
+            EXPECT_EQ (keyBus->getName(), "Key");
+            EXPECT_FALSE (keyBus->isEnabled()) << "off until a host routes to it";
+        }
+
+        if (busOn)
+        {
+            auto layout = plugin->getBusesLayout();
+            layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+            EXPECT_TRUE (plugin->setBusesLayout (layout)) << what;
+        }
+        plugin->prepareToPlay (48000.0, 512);
+        hostedParameterNamed (*plugin, "Peak Reduction")->setValueNotifyingHost (0.9f);
+        hostedParameterNamed (*plugin, "Key")->setValueNotifyingHost (key);
+
+        const int channels = plugin->getTotalNumInputChannels();
+        EXPECT_EQ (channels, busOn ? 4 : 2) << what;
+        juce::AudioBuffer<float> buffer (std::max (channels, 2), 512);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        for (int block = 0; block < 94; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto x = (float) std::sin (2.0 * 3.141592653589793 * 440.0 * (block * 512 + i) / 48000.0);
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, i, ch < 2 ? 0.003f * x : 0.9f * x);
+            }
+            plugin->processBlock (buffer, midi);
+            if (block >= 47)
+                sum += buffer.getRMSLevel (0, 0, 512);
+        }
+        plugin->releaseResources();
+        return 20.0 * std::log10 (sum / 47.0);
+    };
+
+    const double alone = outputLevel (false, 0.0f, "no key");
+    struct Row { const char* what; bool busOn; float key; bool levels; };
+    const Row rows[] { { "key bus on, External", true, 1.0f, true },
+                       { "key bus on, Internal", true, 0.0f, false },
+                       { "key bus off, External", false, 1.0f, false } };
+    for (const auto& row : rows)
+    {
+        const double change = outputLevel (row.busOn, row.key, row.what) - alone;
+        if (row.levels)
+            EXPECT_LT (change, -3.0) << row.what;
+        else
+            EXPECT_NEAR (change, 0.0, 1.0e-6) << row.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),

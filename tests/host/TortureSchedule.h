@@ -18,9 +18,10 @@
 namespace torture
 {
 
-constexpr int numParameters = 8;
+constexpr int numParameters = 12;
 constexpr int automationStep = 32;
-enum ParameterIndex { peakReduction, gain, compLimit, meter, hfEmphasis, mix, power, bypass };
+enum ParameterIndex { peakReduction, gain, compLimit, meter, hfEmphasis, mix, power, bypass,
+                      detectorHighPass, stereoLink, key, keyListen };
 
 using Values = std::array<float, numParameters>;
 
@@ -92,6 +93,12 @@ public:
         v[meter] = (float) integer (0, 2) * 0.5f;
         v[power] = chance (0.9) ? 1.0f : 0.0f;
         v[bypass] = chance (0.1) ? 1.0f : 0.0f;
+        // The detector's options on their steps; Key External hears the input here, as no host
+        // routes a key to it; Key Listen now and then.
+        v[detectorHighPass] = (float) integer (0, 5) / 5.0f;
+        v[stereoLink] = (float) integer (0, 1);
+        v[key] = (float) integer (0, 1);
+        v[keyListen] = chance (0.1) ? 1.0f : 0.0f;
         return v;
     }
 

@@ -43,14 +43,15 @@ for exe in "$usr/bin/orvane" "$usr/bin/orvane-render"; do
     if ldd "$exe" | grep -q 'not found'; then fail "$exe misses libraries: $(ldd "$exe" | grep 'not found')"; fi
 done
 
-# lilv finds both plug-ins in the installed bundle, and its command-line host runs one.
+# lilv finds the three plug-ins in the installed bundle, and its command-line host runs them.
 listed="$(LV2_PATH="$usr/lib/lv2" lv2ls)"
-for uri in urn:brimwold:orvane urn:brimwold:orvane:mono; do
+for uri in urn:brimwold:orvane urn:brimwold:orvane:mono urn:brimwold:orvane:sidechain; do
     grep -qx "$uri" <<<"$listed" || fail "lv2ls does not list $uri from the installed bundle: $listed"
 done
 bash "$here/write-test-wav.sh" "$scratch/in.wav" 2 48000 9600
 bash "$here/write-test-wav.sh" "$scratch/mono.wav" 1 48000 9600
-for run in "urn:brimwold:orvane in.wav" "urn:brimwold:orvane:mono mono.wav"; do
+bash "$here/write-test-wav.sh" "$scratch/keyed.wav" 4 48000 9600
+for run in "urn:brimwold:orvane in.wav" "urn:brimwold:orvane:mono mono.wav" "urn:brimwold:orvane:sidechain keyed.wav"; do
     set -- $run
     rm -f "$scratch/lv2.wav"
     LV2_PATH="$usr/lib/lv2" lv2apply -i "$scratch/$2" -o "$scratch/lv2.wav" "$1" >/dev/null

@@ -45,7 +45,8 @@ namespace badstate
 
     // Expected normalised values after the blob, by parameter index; empty: everything unchanged.
     using Expect = std::vector<std::pair<int, float>>;
-    constexpr int peak = 0, gain = 1, compLimit = 2, meter = 3, emphasis = 4, mix = 5, power = 6, bypass = 7;
+    constexpr int peak = 0, gain = 1, compLimit = 2, meter = 3, emphasis = 4, mix = 5, power = 6, bypass = 7,
+                  detectorHighPass = 8, stereoLink = 9, key = 10, keyListen = 11;
 
     struct Case
     {
@@ -58,8 +59,10 @@ namespace badstate
     inline juce::MemoryBlock canonicalState()
     {
         BrimwoldAudioProcessor other;
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < other.getParameters().size(); ++i)
             other.getParameters()[i]->setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.0f);
+        other.getParameters()[stereoLink]->setValueNotifyingHost (1.0f);
+        other.getParameters()[keyListen]->setValueNotifyingHost (1.0f);
         return stateOf (other);
     }
 
@@ -113,12 +116,15 @@ namespace badstate
             { "deep nesting", wrapBytes (deep), {} },
             { "a huge blob", wrapBytes (huge), {} },
             { "missing parameters become defaults", wrap (state (param ("gain", "0.25"))),
-              { { gain, 0.25f }, { peak, 0.36f }, { compLimit, 0.0f }, { meter, 0.5f }, { emphasis, 1.0f }, { mix, 1.0f }, { power, 1.0f }, { bypass, 0.0f } } },
+              { { gain, 0.25f }, { peak, 0.36f }, { compLimit, 0.0f }, { meter, 0.5f }, { emphasis, 1.0f }, { mix, 1.0f }, { power, 1.0f }, { bypass, 0.0f },
+                { detectorHighPass, 0.0f }, { stereoLink, 0.0f }, { key, 0.0f }, { keyListen, 0.0f } } },
             { "the first of duplicates wins", wrap (state (param ("mix", "0.25") + param ("mix", "0.75"))), { { mix, 0.25f } } },
             { "unknown parameters are ignored", wrap (state (param ("loudness", "7") + "<Other/>" + param ("mix", "0.5"))), { { mix, 0.5f } } },
             { "out of range is clamped", wrap (state (param ("mix", "7") + param ("peakReduction", "-3") + param ("meter", "9") + param ("power", "-1"))),
               { { mix, 1.0f }, { peak, 0.0f }, { meter, 1.0f }, { power, 0.0f } } },
             { "choices snap to a step", wrap (state (param ("meter", "1.4") + param ("compLimit", "0.6"))), { { meter, 0.5f }, { compLimit, 1.0f } } },
+            { "the detector's options clamped and snapped", wrap (state (param ("detectorHighPass", "99") + param ("stereoLink", "-2") + param ("key", "0.7") + param ("keyListen", "0.4"))),
+              { { detectorHighPass, 1.0f }, { stereoLink, 0.0f }, { key, 1.0f }, { keyListen, 0.0f } } },
             { "not finite or not a number gives the default", wrap (state (param ("mix", "nan") + param ("gain", "inf") + param ("peakReduction", "0.5x") + param ("hfEmphasis", ""))),
               { { mix, 1.0f }, { gain, 0.49615478515625f }, { peak, 0.36f }, { emphasis, 1.0f } } },
         };

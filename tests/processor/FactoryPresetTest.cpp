@@ -123,3 +123,29 @@ TEST_F (ProcessorTest, TheChosenProgramIsKeptWithTheState)
         restored.setCurrentProgram (3);
     EXPECT_EQ (restored.getParameterTree().getParameter (ParameterIDs::peakReduction)->getValue(), 0.95f);
 }
+
+// A preset chooses a sound, the detector's options with it: whatever options a session had, choosing
+// any program leaves them as that program has them.
+TEST_F (ProcessorTest, EveryProgramSetsTheDetectorOptionsItsOwnWay)
+{
+    const juce::StringArray options { ParameterIDs::detectorHighPass, ParameterIDs::stereoLink, ParameterIDs::key,
+                                      ParameterIDs::keyListen };
+    for (const auto& id : options)
+        EXPECT_TRUE (presetParameterIds().contains (id)) << id;
+
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        for (const auto& id : options)
+            set (id, 1.0f);
+        processor.setCurrentProgram (i);
+
+        std::map<juce::String, float> chosen;
+        for (const auto& [id, value] : factoryPresets()[(size_t) i].values())
+            chosen[id] = value;
+        for (const auto& id : options)
+        {
+            ASSERT_EQ (chosen.count (id), 1u) << processor.getProgramName (i) << " says nothing of " << id;
+            EXPECT_EQ (parameter (id).getValue(), chosen[id]) << processor.getProgramName (i) << " " << id;
+        }
+    }
+}

@@ -64,17 +64,21 @@ namespace
 
     std::vector<GoldenCase> goldenCases()
     {
-        const auto& changed = goldenstates::everyParameterChanged;
+        using namespace goldenstates;
+        const auto changed = followedBy (everyFirstReleaseParameterChanged, detectorOptionDefaults);
         std::vector<GoldenCase> cases {
             { "v1 defaults", load ("v1-defaults.bin"), defaultValues() },
             { "v1 every parameter", load ("v1-every-parameter.bin"), changed },
             // The stream a VST3 host keeps: the wrapper takes its own trailer off before the processor
             // sees the state, and the processor reads no further than the length the state declares.
             { "v1 VST3 session", load ("v1-vst3-every-parameter.bin"), changed },
-            { "v1 LV2 session", firstReleaseLv2State(), { 0.62f, 0.55f, 1.0f, 1.0f, 0.25f, 0.8f, 1.0f, 0.0f } },
+            { "v1 LV2 session", firstReleaseLv2State(),
+              followedBy ({ 0.62f, 0.55f, 1.0f, 1.0f, 0.25f, 0.8f, 1.0f, 0.0f }, detectorOptionDefaults) },
             { "v2 defaults", load ("v2-defaults.bin"), defaultValues() },
             { "v2 every parameter", load ("v2-every-parameter.bin"), changed },
             { "v2 VST3 session", load ("v2-vst3-every-parameter.bin"), changed },
+            // The detector's options came without a new state format: the same version, more parameters.
+            { "v2 with the detector's options", load ("v2-options-every-parameter.bin"), everyParameterChanged },
         };
         for (const auto& preset : factoryPresets())
             cases.push_back ({ juce::String ("v2 preset ") + preset.name,

@@ -9,8 +9,23 @@ namespace goldenstates
 {
     inline juce::File dataDir() { return juce::File (ORVANE_PROCESSOR_DATA_DIR); }
 
-    // Every parameter away from its default, in the host's parameter order.
-    inline const std::vector<float> everyParameterChanged { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f };
+    // Every parameter away from its default, in the host's parameter order: the first release's eight,
+    // then the detector's options (120 Hz, Dual Mono, External, Key Listen on).
+    inline const std::vector<float> everyFirstReleaseParameterChanged { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f };
+    inline const std::vector<float> everyDetectorOptionChanged { 0.6f, 1.0f, 1.0f, 1.0f };
+
+    inline std::vector<float> followedBy (std::vector<float> first, const std::vector<float>& then)
+    {
+        first.insert (first.end(), then.begin(), then.end());
+        return first;
+    }
+
+    inline const std::vector<float> everyParameterChanged = followedBy (everyFirstReleaseParameterChanged,
+                                                                        everyDetectorOptionChanged);
+
+    // States saved before the detector's options came hold the first eight; the options then stand at
+    // their defaults.
+    inline const std::vector<float> detectorOptionDefaults { 0.0f, 0.0f, 0.0f, 0.0f };
 
     inline juce::String presetFileStem (const juce::String& presetName)
     {

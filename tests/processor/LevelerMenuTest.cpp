@@ -144,7 +144,7 @@ TEST_F (LevelerMenuTest, TheCardReopensAtTheSizeItWasLeftAt)
     EXPECT_EQ (again->getHeight(), 921);
 
     // The size is no parameter: hosts never see it move.
-    EXPECT_EQ (reopened.getParameters().size(), 8);
+    EXPECT_EQ (reopened.getParameters().size(), 12);
 }
 
 TEST_F (LevelerMenuTest, RightClickOnTheCardOutsideRowsAndSlotsOpensTheMenu)

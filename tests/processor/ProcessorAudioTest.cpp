@@ -53,10 +53,7 @@ TEST_F (ProcessorTest, LevelsLoudAudioWhenPoweredAndNotBypassed)
 TEST_F (ProcessorTest, MonoLayoutLevelsTheOneChannel)
 {
     processor.releaseResources();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (processor.setBusesLayout (mono));
+    ASSERT_TRUE (processor.setBusesLayout (BrimwoldAudioProcessor::layoutOf (juce::AudioChannelSet::mono())));
     prepare (48000.0, 256);
 
     set (ParameterIDs::peakReduction, 0.8f);

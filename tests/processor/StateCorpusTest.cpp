@@ -25,8 +25,9 @@ TEST_F (ProcessorTest, BadStateNeverHurts)
 
     for (const auto& row : rows)
     {
-        const float start[] { 0.25f, 0.3f, 1.0f, 0.0f, 0.45f, 0.5f, 0.0f, 1.0f };   // none a default
-        for (int i = 0; i < 8; ++i)
+        const float start[] { 0.25f, 0.3f, 1.0f, 0.0f, 0.45f, 0.5f, 0.0f, 1.0f, 0.4f, 1.0f, 1.0f, 1.0f };   // none a default
+        ASSERT_EQ ((int) std::size (start), processor.getParameters().size());
+        for (int i = 0; i < (int) std::size (start); ++i)
             processor.getParameters()[i]->setValueNotifyingHost (start[i]);
         const auto before = valuesOf (processor);
 

@@ -20,8 +20,9 @@ namespace
 
 TEST_F (ProcessorTest, StateRestoresEveryParameterInANewInstance)
 {
-    const float values[] { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f };
-    for (int i = 0; i < 8; ++i)
+    const float values[] { 0.71f, 0.2f, 1.0f, 0.0f, 0.33f, 0.6f, 0.0f, 1.0f, 0.6f, 1.0f, 1.0f, 1.0f };
+    ASSERT_EQ ((int) std::size (values), processor.getParameters().size());
+    for (int i = 0; i < (int) std::size (values); ++i)
         processor.getParameters()[i]->setValueNotifyingHost (values[i]);
     const auto saved = valuesOf (processor);
 
@@ -52,4 +53,19 @@ TEST_F (ProcessorTest, StateThatIsNotOursLeavesEveryParameterAsItWas)
     }
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (valuesOf (processor), before);
+}
+
+// A host may set a switch to any value between 0 and 1 (0.47 is off); restoring state sets it to
+// exactly what was saved, so the host reads back the saved value, not its own in-between one.
+TEST_F (ProcessorTest, RestoringStateSetsSwitchesAHostLeftBetweenOnAndOffExactly)
+{
+    const auto saved = stateOf (processor);
+    struct Row { const char* id; float hostValue; };
+    const Row rows[] { { "keyListen", 0.47f }, { "power", 0.7f }, { "bypass", 0.2f }, { "stereoLink", 0.4f } };
+    for (const auto& row : rows)
+        set (row.id, row.hostValue);
+
+    ASSERT_TRUE (processor.restoreState (saved.getData(), (int) saved.getSize()));
+    for (const auto& row : rows)
+        EXPECT_EQ (parameter (row.id).getValue(), parameter (row.id).getDefaultValue()) << row.id;
 }

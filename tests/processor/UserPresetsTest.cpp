@@ -48,6 +48,10 @@ TEST_F (UserPresetsTest, SavedPresetLoadsBackItsNameAndValues)
     set (ParameterIDs::compLimit, 1.0f);
     set (ParameterIDs::hfEmphasis, 0.4f);
     set (ParameterIDs::mix, 0.55f);
+    set (ParameterIDs::detectorHighPass, 0.4f);
+    set (ParameterIDs::stereoLink, 1.0f);
+    set (ParameterIDs::key, 1.0f);
+    set (ParameterIDs::keyListen, 1.0f);
     const auto saved = values();
     ASSERT_TRUE (saveCurrent ("Warm Vocal").wasOk());
 
@@ -63,7 +67,7 @@ TEST_F (UserPresetsTest, SavedPresetLoadsBackItsNameAndValues)
 
     BrimwoldAudioProcessor other;
     applyParameterValues (other.getParameterTree(), contents.values);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < other.getParameters().size(); ++i)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (other.getParameters()[i])->getParameterID();
         // A preset sets the sound; meter, power and bypass stay as the session has them.
@@ -171,6 +175,37 @@ TEST_F (UserPresetsTest, PresetFromANewerVersionLoadsWhatThisVersionKnows)
     EXPECT_EQ (parameter (ParameterIDs::compLimit).getValue(), 1.0f);
     EXPECT_EQ (parameter (ParameterIDs::mix).getValue(), 0.5f);
     EXPECT_EQ (parameter (ParameterIDs::gain).getValue(), parameter (ParameterIDs::gain).getDefaultValue());
+}
+
+// A preset saved before the detector's options came chose its sound with the detector as it was then:
+// loading it puts the options back to their defaults, and leaves the session's own parameters alone.
+TEST_F (UserPresetsTest, PresetSavedBeforeTheDetectorOptionsSetsThemToTheirDefaults)
+{
+    const auto file = folder.getChildFile ("Old Vocal.orvanepreset");
+    folder.createDirectory();
+    file.replaceWithText ("<OrvanePreset name=\"Old Vocal\" version=\"1\"><BrimwoldState version=\"2\" program=\"0\">"
+                          "<PARAM id=\"bypass\" value=\"0.0\"/><PARAM id=\"compLimit\" value=\"1.0\"/>"
+                          "<PARAM id=\"gain\" value=\"0.6\"/><PARAM id=\"hfEmphasis\" value=\"1.0\"/>"
+                          "<PARAM id=\"meter\" value=\"1.0\"/><PARAM id=\"mix\" value=\"1.0\"/>"
+                          "<PARAM id=\"peakReduction\" value=\"0.5\"/><PARAM id=\"power\" value=\"1.0\"/>"
+                          "</BrimwoldState></OrvanePreset>");
+
+    const std::pair<juce::String, float> options[] { { ParameterIDs::detectorHighPass, 1.0f }, { ParameterIDs::stereoLink, 1.0f },
+                                                      { ParameterIDs::key, 1.0f }, { ParameterIDs::keyListen, 1.0f } };
+    for (const auto& [id, value] : options)
+        set (id, value);
+    set (ParameterIDs::meter, 0.0f);
+    set (ParameterIDs::bypass, 1.0f);
+
+    const auto contents = read (file);
+    ASSERT_TRUE (contents.ok()) << contents.error;
+    applyParameterValues (processor.getParameterTree(), contents.values);
+
+    EXPECT_EQ (parameter (ParameterIDs::peakReduction).getValue(), 0.5f);
+    for (const auto& [id, value] : options)
+        EXPECT_EQ (parameter (id).getValue(), parameter (id).getDefaultValue()) << id;
+    EXPECT_EQ (parameter (ParameterIDs::meter).getValue(), 0.0f) << "the session's";
+    EXPECT_EQ (parameter (ParameterIDs::bypass).getValue(), 1.0f) << "the session's";
 }
 
 TEST_F (UserPresetsTest, AFailedWriteLeavesTheOldFileAndNoTemporaryOne)

@@ -3,8 +3,8 @@
 #   jack-session-test.sh STANDALONE_BINARY
 # A private JACK server (dummy driver, no realtime, a name of its own so it meets no other server)
 # runs; the app starts with a settings file in a scratch home that says JACK, as the app writes it
-# when a user picks JACK in its audio settings. Its ports must appear in jack_lsp, and the settings must
-# still say JACK when it is gone.
+# when a user picks JACK in its audio settings. Its ports must appear in jack_lsp, four inputs of them
+# (the main pair, then the key's), and the settings must still say JACK when it is gone.
 set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$home/jackd.log" 2>&1 &
+jackd --no-realtime -d dummy -C 4 -P 2 -r 48000 -p 256 >"$home/jackd.log" 2>&1 &
 jack_pid=$!
 timeout 20 jack_wait --wait >/dev/null 2>&1 || { cat "$home/jackd.log"; echo "jack-session-test: jackd did not start" >&2; exit 1; }
 
@@ -44,7 +44,7 @@ ports=""
 # A minute, for a sanitized build on a loaded machine.
 for _ in $(seq 120); do
     ports="$(jack_lsp 2>/dev/null | grep -i '^Orvane:' || true)"
-    [ -n "$ports" ] && break
+    grep -q '^Orvane:in_4$' <<<"$ports" && break
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.5
 done
@@ -56,4 +56,7 @@ if [ -z "$ports" ]; then
 fi
 echo "jack-session-test: the standalone app's ports on the JACK server:"
 echo "$ports"
+for port in in_1 in_2 in_3 in_4 out_1 out_2; do
+    grep -q "^Orvane:$port\$" <<<"$ports" || { echo "jack-session-test: no port Orvane:$port (in_3 and in_4 are the key)" >&2; exit 1; }
+done
 grep -q 'deviceType="JACK"' "$settings" || { echo "jack-session-test: the app forgot its JACK set-up" >&2; exit 1; }

@@ -86,6 +86,10 @@ TEST (RenderValueParsing, ReadsValueTextsNormalisedValuesAndRefusesTheRest)
         { "compLimit", "Limit", "Limit" }, { "compLimit", "comp", "Comp" }, { "meter", "Output", "Output" },
         { "mix", "50 %", "50 %" }, { "mix", "75", "75 %" }, { "hfEmphasis", "25", "25" },
         { "power", "Off", "Off" }, { "gain", "norm:0.2", "2.0" }, { "gain", "6.54", "6.5" },
+        { "detectorHighPass", "120", "120 Hz" }, { "detectorHighPass", "120 Hz", "120 Hz" },
+        { "detectorHighPass", "60hz", "60 Hz" }, { "detectorHighPass", "off", "Off" },
+        { "stereoLink", "Dual Mono", "Dual Mono" }, { "stereoLink", "linked", "Linked" },
+        { "key", "External", "External" }, { "keyListen", "On", "On" },
     };
     for (const auto& row : accepted)
     {
@@ -98,7 +102,8 @@ TEST (RenderValueParsing, ReadsValueTextsNormalisedValuesAndRefusesTheRest)
     const Row refused[] {
         { "gain", "11", "" }, { "gain", "-1", "" }, { "mix", "120 %", "" }, { "compLimit", "Loud", "" },
         { "gain", "abc", "" }, { "gain", "norm:1.5", "" }, { "gain", "norm:x", "" }, { "meter", "2", "" },
-        { "gain", "", "" },
+        { "gain", "", "" }, { "detectorHighPass", "100", "" }, { "detectorHighPass", "12", "" },
+        { "detectorHighPass", "1200 Hz", "" }, { "stereoLink", "Stereo", "" },
     };
     for (const auto& row : refused)
     {
@@ -297,4 +302,106 @@ TEST_F (RenderToolTest, ListsTheFactoryPresetsByName)
     ASSERT_EQ (run ({ "--list-presets" }, &said), 0);
     for (const auto& preset : factoryPresets())
         EXPECT_TRUE (said.contains (preset.name)) << preset.name;
+}
+
+namespace
+{
+    // A quiet input and a loud key beside it, as long and at the same rate unless a case says otherwise.
+    struct RenderKeyTest : RenderToolTest
+    {
+        juce::File writeSine (const juce::String& name, int channels, double rate, int frames, float peak)
+        {
+            auto file = dir.getChildFile (name);
+            file.deleteFile();
+            juce::AudioBuffer<float> audio (channels, frames);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < frames; ++i)
+                    audio.setSample (ch, i, peak * (float) std::sin (2.0 * 3.141592653589793 * 330.0 * i / rate));
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned int) channels, 32, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, frames);
+            return file;
+        }
+
+        // The peak gain reduction the renderer reports, in dB (0 or negative).
+        static double peakReduction (const juce::String& said)
+        {
+            return said.fromFirstOccurrenceOf ("peak gain reduction: ", false, false).getDoubleValue();
+        }
+    };
+}
+
+TEST_F (RenderKeyTest, AKeyFileIsReadUnderTheInputsRulesAndRefusedClearlyOtherwise)
+{
+    const auto input = writeSine ("in.wav", 2, 48000.0, 4800, 0.1f).getFullPathName();
+    const auto text = dir.getChildFile ("notes.wav");
+    text.replaceWithText ("these are words, not audio");
+
+    struct Row { juce::String key; const char* says; };
+    const Row rows[] {
+        { dir.getChildFile ("missing.wav").getFullPathName(), "cannot read the key " },
+        { text.getFullPathName(), "is not an audio file this tool reads" },
+        { writeSine ("six.wav", 6, 48000.0, 4800, 0.5f).getFullPathName(), "has 6 channels" },
+        { writeSine ("rate.wav", 2, 44100.0, 4800, 0.5f).getFullPathName(), "is at 44100 Hz and the input at 48000 Hz" },
+        { writeSine ("short.wav", 2, 48000.0, 4000, 0.5f).getFullPathName(), "is 4000 frames long and the input 4800" },
+        { writeSine ("long.wav", 1, 48000.0, 5000, 0.5f).getFullPathName(), "is 5000 frames long and the input 4800" },
+    };
+
+    const auto output = dir.getChildFile ("out.wav");
+    for (const auto& row : rows)
+    {
+        const juce::StringArray args { "--key", row.key, input, output.getFullPathName() };
+        juce::String said;
+        EXPECT_NE (run (args, &said), 0) << row.key;
+        EXPECT_TRUE (said.contains (row.says)) << row.key << " said: " << said;
+        EXPECT_TRUE (said.contains (row.key)) << "the message names the key: " << said;
+        EXPECT_FALSE (output.exists()) << row.key;
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.partial-*").size(), 0);
+    }
+}
+
+// Naming a key file means the detector should hear it: a loud key levels a quiet input as far as the
+// loud signal itself would be levelled; --key Internal after it sets Key back, and the key is ignored.
+// A mono key beside a stereo input, or a stereo key beside a mono one, keys every channel.
+TEST_F (RenderKeyTest, AKeyFileSetsKeyExternalAndLevelsAQuietInput)
+{
+    struct Row { int inputChannels; int keyChannels; bool internalAfter; bool levels; };
+    const Row rows[] { { 2, 2, false, true }, { 2, 1, false, true }, { 1, 2, false, true }, { 2, 2, true, false } };
+
+    for (const auto& row : rows)
+    {
+        const auto where = juce::String (row.inputChannels) + " channel(s) keyed by " + juce::String (row.keyChannels)
+                           + (row.internalAfter ? ", then --key Internal" : "");
+        const auto input = writeSine ("quiet.wav", row.inputChannels, 48000.0, 48000, 0.003f);
+        const auto key = writeSine ("loud.wav", row.keyChannels, 48000.0, 48000, 0.9f);
+        const auto output = dir.getChildFile ("out.wav");
+
+        juce::StringArray args { "--peakReduction", "9", "--key", key.getFullPathName() };
+        if (row.internalAfter)
+            args.addArray ({ "--key", "Internal" });
+        args.addArray ({ input.getFullPathName(), output.getFullPathName() });
+        juce::String said;
+        ASSERT_EQ (run (args, &said), 0) << where << ": " << said;
+        EXPECT_EQ (read (output).getNumChannels(), row.inputChannels) << where << ": the key is no output";
+
+        if (row.levels)
+            EXPECT_LT (peakReduction (said), -3.0) << where << ": " << said;
+        else
+            EXPECT_GT (peakReduction (said), -0.5) << where << ": " << said;
+    }
+}
+
+// Key External with no key file to hear renders (the detector hears the input, as Internal) and says so.
+TEST_F (RenderKeyTest, KeyExternalWithoutAKeyFileSaysTheDetectorHearsTheInput)
+{
+    const auto input = writeSine ("in.wav", 2, 48000.0, 4800, 0.5f);
+    const auto output = dir.getChildFile ("out.wav");
+    juce::String said;
+    ASSERT_EQ (run ({ "--key", "External", input.getFullPathName(), output.getFullPathName() }, &said), 0) << said;
+    EXPECT_TRUE (said.contains ("no key file was given")) << said;
+    EXPECT_TRUE (output.existsAsFile());
+
+    ASSERT_EQ (run ({ input.getFullPathName(), output.getFullPathName() }, &said), 0) << said;
+    EXPECT_FALSE (said.contains ("note:")) << said;
 }

@@ -6,6 +6,16 @@ namespace
 {
     bool hasDigit (const juce::String& s) { return s.containsAnyOf ("0123456789"); }
 
+    // A choice's text as shown, or its number alone: "120", "120 Hz" and "120hz" all name "120 Hz".
+    bool namesValue (const juce::String& shown, const juce::String& typed)
+    {
+        const auto compact = [] (const juce::String& s) { return s.removeCharacters (" ").toLowerCase(); };
+        if (compact (shown) == compact (typed))
+            return true;
+        const auto number = shown.upToFirstOccurrenceOf (" ", false, false);
+        return number != shown && hasDigit (number) && number.containsOnly ("0123456789.") && number == typed;
+    }
+
     // The value texts of a parameter with few positions: choices and switches.
     std::optional<float> matchDiscreteText (const juce::RangedAudioParameter& p, const juce::String& text)
     {
@@ -15,7 +25,7 @@ namespace
         for (int i = 0; i < steps; ++i)
         {
             const float v = (float) i / (float) (steps - 1);
-            if (p.getText (v, 0).trim().equalsIgnoreCase (text))
+            if (namesValue (p.getText (v, 0).trim(), text))
                 return v;
         }
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "FlacFile.h"
 #include "ParameterValueParser.h"
 #include "processor/FactoryPresets.h"
+#include "processor/ParameterIDs.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFile.h"
 
@@ -51,10 +52,21 @@ namespace
         return true;
     }
 
-    bool applySettings (BrimwoldAudioProcessor& processor, const RenderJob& job, juce::String& error)
+    void setKeyExternal (BrimwoldAudioProcessor& processor)
+    {
+        auto* key = findParameter (processor, ParameterIDs::key);
+        key->setValueNotifyingHost (key->convertTo0to1 (1.0f));
+    }
+
+    // --key takes the Key parameter's own values like any other parameter, and anything else as the key
+    // file: whoever names a key file means the detector to hear it, so that sets Key to External, at its
+    // place among the settings, where a later --key Internal can still undo it.
+    bool applySettings (BrimwoldAudioProcessor& processor, const RenderJob& job, juce::File& keyFile, juce::String& error)
     {
         if (job.preset.isNotEmpty() && ! applyPreset (processor, job.preset, error))
             return false;
+        if (keyFile != juce::File())
+            setKeyExternal (processor);
 
         for (const auto& [id, text] : job.settings)
         {
@@ -65,6 +77,12 @@ namespace
                 return false;
             }
             const auto parsed = parseParameterValue (*p, text);
+            if (! parsed.normalised && id == ParameterIDs::key && ! text.trim().startsWithIgnoreCase ("norm:"))
+            {
+                keyFile = juce::File::getCurrentWorkingDirectory().getChildFile (text.trim());
+                setKeyExternal (processor);
+                continue;
+            }
             if (! parsed.normalised)
             {
                 error = "bad value for " + id + ": " + parsed.error;
@@ -73,6 +91,55 @@ namespace
             p->setValueNotifyingHost (*parsed.normalised);
         }
         return true;
+    }
+
+    // A file the renderer reads, the input or the key, under the same rules: there, audio it reads,
+    // mono or stereo, at a sample rate. Null, with why in error, otherwise.
+    std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::File& file, const juce::String& what, juce::String& error)
+    {
+        const auto path = file.getFullPathName();
+        if (! file.existsAsFile())
+        {
+            error = "cannot read " + what + path + ": no such file";
+            return {};
+        }
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            reader = openFlacReader (file);
+        if (reader == nullptr)
+        {
+            error = what + path + " is not an audio file this tool reads (WAV, AIFF or FLAC)";
+            return {};
+        }
+
+        const int channels = (int) reader->numChannels;
+        if (channels < 1 || channels > 2)
+        {
+            error = what + path + " has " + juce::String (channels) + " channels; the leveler takes mono or stereo";
+            return {};
+        }
+        if (! (reader->sampleRate > 0.0))
+        {
+            error = what + path + " has no valid sample rate";
+            return {};
+        }
+        return reader;
+    }
+
+    // The key runs beside the input frame by frame: it must be as long and at the same rate.
+    juce::String keyMismatch (const juce::AudioFormatReader& key, const juce::AudioFormatReader& input, const juce::File& keyFile)
+    {
+        const auto path = "the key " + keyFile.getFullPathName();
+        if (! juce::exactlyEqual (key.sampleRate, input.sampleRate))
+            return path + " is at " + juce::String (key.sampleRate) + " Hz and the input at " + juce::String (input.sampleRate)
+                   + " Hz; they must match";
+        if (key.lengthInSamples != input.lengthInSamples)
+            return path + " is " + juce::String (key.lengthInSamples) + " frames long and the input "
+                   + juce::String (input.lengthInSamples) + "; they must match";
+        return {};
     }
 
     // Deletes the temporary file unless the run got as far as renaming it.
@@ -214,35 +281,35 @@ ParsedCommandLine parseRenderCommandLine (const juce::StringArray& args)
 
 RenderResult renderFile (const RenderJob& job)
 {
-    if (! job.input.existsAsFile())
-        return failure ("cannot read " + job.input.getFullPathName() + ": no such file");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (job.input));
+    juce::String error;
+    const auto reader = openAudio (job.input, {}, error);
     if (reader == nullptr)
-        reader = openFlacReader (job.input);
-    if (reader == nullptr)
-        return failure (job.input.getFullPathName() + " is not an audio file this tool reads (WAV, AIFF or FLAC)");
-
+        return failure (error);
     const int channels = (int) reader->numChannels;
-    if (channels < 1 || channels > 2)
-        return failure (job.input.getFullPathName() + " has " + juce::String (channels)
-                        + " channels; the leveler takes mono or stereo");
-    if (! (reader->sampleRate > 0.0))
-        return failure (job.input.getFullPathName() + " has no valid sample rate");
 
     BrimwoldAudioProcessor processor;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        return failure ("the processor refused a " + set.getDescription() + " layout");
+    auto keyFile = job.key;
+    if (! applySettings (processor, job, keyFile, error))
+        return failure (error);
 
-    juce::String settingsError;
-    if (! applySettings (processor, job, settingsError))
-        return failure (settingsError);
+    std::unique_ptr<juce::AudioFormatReader> keyReader;
+    if (keyFile != juce::File())
+    {
+        keyReader = openAudio (keyFile, "the key ", error);
+        if (keyReader == nullptr)
+            return failure (error);
+        if (const auto mismatch = keyMismatch (*keyReader, *reader, keyFile); mismatch.isNotEmpty())
+            return failure (mismatch);
+    }
+    const int keyChannels = keyReader != nullptr ? (int) keyReader->numChannels : 0;
+    const bool keyExternal = findParameter (processor, ParameterIDs::key)->getValue() > 0.5f;
+
+    const auto setOf = [] (int n)
+    {
+        return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    };
+    if (! processor.setBusesLayout (BrimwoldAudioProcessor::layoutOf (setOf (channels), setOf (keyChannels))))
+        return failure ("the processor refused a " + setOf (channels).getDescription() + " layout");
 
     TemporaryOutput temporary { job.output.getSiblingFile (job.output.getFileName() + ".partial-"
                                                            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())) };
@@ -273,10 +340,13 @@ RenderResult renderFile (const RenderJob& job)
     processor.prepareToPlay (reader->sampleRate, job.blockSize);
 
     RenderResult result;
+    if (keyExternal && keyReader == nullptr)
+        result.note = "Key is External but no key file was given (--key FILE): the detector hears the input";
     result.channels = channels;
     result.sampleRate = reader->sampleRate;
 
-    juce::AudioBuffer<float> buffer (channels, job.blockSize);
+    // The processor's buffer holds the key's channels after the input's; only the input's are written.
+    juce::AudioBuffer<float> buffer (channels + keyChannels, job.blockSize);
     juce::MidiBuffer midi;
 
     // Every frame's gain change, so the figures are the file's and not the block size's.
@@ -286,13 +356,16 @@ RenderResult renderFile (const RenderJob& job)
     for (juce::int64 position = 0; position < reader->lengthInSamples; position += job.blockSize)
     {
         const int n = (int) std::min<juce::int64> (job.blockSize, reader->lengthInSamples - position);
-        buffer.setSize (channels, n, false, false, true);
-        if (! reader->read (&buffer, 0, n, position, true, true))
+        buffer.setSize (channels + keyChannels, n, false, false, true);
+        if (! reader->read (buffer.getArrayOfWritePointers(), channels, position, n))
             return failure ("reading " + job.input.getFullPathName() + " failed");
+        if (keyReader != nullptr && ! keyReader->read (buffer.getArrayOfWritePointers() + channels, keyChannels, position, n))
+            return failure ("reading " + keyFile.getFullPathName() + " failed");
 
         processor.processBlock (buffer, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+        const juce::AudioBuffer<float> output (buffer.getArrayOfWritePointers(), channels, n);
+        if (! writer->writeFromAudioSampleBuffer (output, 0, n))
             return failure ("writing " + temporary.file.getFullPathName() + " failed");
     }
 
@@ -319,7 +392,7 @@ juce::String describeParameters()
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr)
             continue;
-        text << "  --" << ranged->getParameterID().paddedRight (' ', 14) << ranged->getName (64).paddedRight (' ', 16);
+        text << "  --" << ranged->getParameterID().paddedRight (' ', 18) << ranged->getName (64).paddedRight (' ', 20);
         if (ranged->getNumSteps() <= 64)
         {
             juce::StringArray choices;
@@ -332,6 +405,8 @@ juce::String describeParameters()
             text << ranged->getText (0.0f, 0) << " to " << ranged->getText (1.0f, 0);
         }
         text << "  (default " << ranged->getCurrentValueAsText() << ")\n";
+        if (ranged->getParameterID() == ParameterIDs::key)
+            text << "  --" << juce::String ("key FILE").paddedRight (' ', 38) << "a key file, which sets Key to External\n";
     }
     return text;
 }
@@ -352,8 +427,12 @@ juce::String renderUsage()
            "  --block N        frames per block (default 512)\n"
            "  --bits 16|24|32  output sample format; 32 is floating point (default for WAV; FLAC: 24)\n"
            "  --format wav|flac output file format (default: flac for an OUTPUT named .flac, else wav)\n"
-           "  --ID VALUE       set a parameter by its value text (--gain 6.5, --compLimit Limit, --mix \"50 %\")\n"
+           "  --ID VALUE       set a parameter by its value text (--gain 6.5, --compLimit Limit, --mix \"50 %\",\n"
+           "                   --detectorHighPass 120, --stereoLink \"Dual Mono\")\n"
            "                   or by a normalised value with the prefix norm: (--gain norm:0.65)\n"
+           "  --key FILE       the key: a mono or stereo file as long as INPUT and at its sample rate,\n"
+           "                   which the detector hears instead of INPUT; sets Key to External\n"
+           "                   (--key Internal or --key External sets Key alone)\n"
            "  --preset P       start from a factory preset (by name) or a preset file; settings given\n"
            "                   with --ID change it further\n"
            "  --list           list the parameters and their values\n"

@@ -15,6 +15,7 @@ struct RenderJob
     int bitsPerSample = 32;   // 32 is floating point
     juce::String preset;      // a factory preset's name or a preset file, applied before the settings
     bool flac = false;        // FLAC instead of WAV: whole numbers only, 16 or 24 bits
+    juce::File key;           // what the detector hears instead of the input; giving one sets Key to External
     std::vector<std::pair<juce::String, juce::String>> settings;   // parameter id, value as typed
 };
 
@@ -27,6 +28,7 @@ struct RenderResult
     double sampleRate = 0.0;
     double peakGainReductionDb = 0.0;   // the deepest gain change of any frame, 0 or negative
     double meanGainReductionDb = 0.0;   // averaged over every frame of the file
+    juce::String note;                  // something the user may not have meant, said but not refused
 };
 
 // Command-line words to a job; on a mistake, the reason in error and usage true when it is one of use.

@@ -41,6 +41,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    if (result.note.isNotEmpty())
+        std::cerr << "orvane-render: note: " << result.note << "\n";
+
     std::cout << "rendered " << result.frames << " frames, " << result.channels << " channel(s) at "
               << result.sampleRate << " Hz\n"
               << "peak gain reduction: " << juce::String (result.peakGainReductionDb, 2) << " dB\n"
