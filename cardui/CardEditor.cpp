@@ -27,19 +27,6 @@ namespace
         return false;
     }
 
-    // The key that opens a context menu on keyboards that have one.
-    bool isMenuKey (const juce::KeyPress& key)
-    {
-       #if JUCE_LINUX || JUCE_BSD
-        return key.getKeyCode() == (0x67 | 0x10000000);   // X11's Menu, as the framework codes keys beyond Latin-1
-       #elif JUCE_WINDOWS
-        return key.getKeyCode() == 0x5d;                   // VK_APPS
-       #else
-        juce::ignoreUnused (key);
-        return false;
-       #endif
-    }
-
     bool isPlain (const juce::ModifierKeys& mods) noexcept
     {
         return ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown());
@@ -221,7 +208,8 @@ bool CardEditor::keyPressed (const juce::KeyPress& key)
     if (! cardHasKeys)
         return false;
 
-    if (isMenuKey (key) || key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    // Shift+F10 stands for the menu key, which the framework delivers to no component on any system.
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
     {
         auto* control = focusedControl();
         showMenu (control != nullptr ? control : &surface);

@@ -19,7 +19,7 @@ namespace cardui
 //
 // The card takes the keyboard only once it is clicked or tabbed into, and hands back every key it has
 // no use for, so the host keeps its own. Tab and Shift+Tab go through the controls of the side shown,
-// T turns the card over, the menu key or Shift+F10 opens its menu and Escape gives the keys back.
+// T turns the card over, Shift+F10 opens its menu and Escape gives the keys back.
 class CardEditor : public juce::AudioProcessorEditor,
                    private juce::Timer
 {
