@@ -2,6 +2,7 @@
 
 #include "cardui/CardEditor.h"
 #include "cardui/CardTurn.h"
+#include "support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,10 @@ namespace
         const auto ringed = cardtest::snapshot (row);
         const auto edge = juce::Point<int> (1, row.getHeight() / 2);
         EXPECT_NE (ringed.getPixelAt (edge.x, edge.y), atRest.getPixelAt (edge.x, edge.y)) << "a ring at the left edge";
+        testsupport::writePng (cardtest::snapshot (*editor, 2.0f), "card-focus-row-2x.png");
+        press (shiftTab);
+        testsupport::writePng (cardtest::snapshot (*editor, 2.0f), "card-focus-slot-2x.png");
+        press (tab);
 
         press (KeyPress (KeyPress::escapeKey));
         const auto after = cardtest::snapshot (row);
