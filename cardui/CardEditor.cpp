@@ -142,6 +142,7 @@ void CardEditor::turnOver (bool fromKeys)
 
     turnedFromKeys = fromKeys;
     turn.start();
+    surface.meter.holdsStaticLayer = true;
 }
 
 void CardEditor::stepTurn()
@@ -161,6 +162,9 @@ void CardEditor::stepTurn()
                 surface.grabKeyboardFocus();
         }
     }
+
+    if (! turn.isTurning())
+        surface.meter.holdsStaticLayer = false;
 
     placeCard();
 }
