@@ -27,6 +27,13 @@ namespace
         return false;
     }
 
+    // The card's own controls in the framework's order, but never one of them by default: a window
+    // coming to the front, or a host focusing the editor, would otherwise hand the first row the keys.
+    struct NoControlByDefault : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    };
+
     bool isPlain (const juce::ModifierKeys& mods) noexcept
     {
         return ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown());
@@ -45,8 +52,10 @@ CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, Vu
     if (surface.turnLine != nullptr)
         surface.turnLine->onTurn = [this] (bool fromKeys) { turnOver (fromKeys); };
 
-    // A click beside the card must not hand the keys to its first control.
+    // A click beside the card must not hand the keys to its first control, and neither must the window
+    // that holds the card looking among its children for one to focus.
     setMouseClickGrabsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setTitle (surface.spec.name);
 
     setResizable (true, true);
@@ -235,6 +244,11 @@ bool CardEditor::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> CardEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoControlByDefault>();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> CardEditor::createAccessibilityHandler()

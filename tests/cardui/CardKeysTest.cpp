@@ -60,6 +60,8 @@ namespace
     TEST_F (CardKeysTest, TheCardTakesNoKeysUntilTabbedIntoThenStepsItsControlsInReadingOrder)
     {
         EXPECT_EQ (focused(), nullptr) << "opening the card takes nothing from the host";
+        editor->grabKeyboardFocus();   // as a window coming to the front does with what it holds
+        EXPECT_EQ (focused(), nullptr) << "nor does the window it sits in";
         EXPECT_FALSE (press (KeyPress ('t', {}, 't'))) << "keys pass while the card has no focus";
         EXPECT_FALSE (surface().showsBack());
 
