@@ -186,7 +186,7 @@ namespace
         box->setText ("7.5");
         EXPECT_TRUE (press (KeyPress (KeyPress::returnKey)));
         kittest::pumpMessages();   // the box tells of its Return by a message of its own
-        EXPECT_EQ (dynamic_cast<juce::TextEditor*> (focused()), nullptr) << "the box is closed";
+        EXPECT_EQ (focusedTitle(), "Drive") << "the box is closed and the row has the keys again";
         EXPECT_NEAR (value ("drive"), 0.75f, 1.0e-3f);
     }
 
