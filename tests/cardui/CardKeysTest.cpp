@@ -46,6 +46,16 @@ namespace
 
         float value (const char* id) { return processor.parameter (id).getValue(); }
 
+        // A click as the window system delivers one, at a point of the window.
+        void click (juce::Point<float> at)
+        {
+            auto* peer = editor->getPeer();
+            const auto time = juce::Time::currentTimeMillis();
+            const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+            peer->handleMouseEvent (mouse, at, ModifierKeys::leftButtonModifier, 0.0f, 0.0f, time);
+            peer->handleMouseEvent (mouse, at, ModifierKeys(), 0.0f, 0.0f, time + 20);
+        }
+
         void tick (int times)
         {
             for (int i = 0; i < times; ++i)
@@ -195,6 +205,26 @@ namespace
         press (tab);
         EXPECT_TRUE (press (KeyPress (KeyPress::F10Key, ModifierKeys::shiftModifier, 0)));
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+    }
+
+    TEST_F (CardKeysTest, AClickTakesTheKeysWithoutARingUntilAKeyIsUsed)
+    {
+        auto& row = *surface().rows[1];
+        const auto edge = juce::Point<int> (1, row.getHeight() / 2);
+        const auto atRest = cardtest::snapshot (row).getPixelAt (edge.x, edge.y);
+
+        click (row.getBounds().getCentre().toFloat());
+        ASSERT_EQ (focused(), &row);
+        EXPECT_EQ (value ("mode"), 0.5f) << "the click stepped the row";
+        EXPECT_EQ (cardtest::snapshot (row).getPixelAt (edge.x, edge.y), atRest) << "no ring after a click";
+
+        EXPECT_TRUE (press (KeyPress (KeyPress::downKey)));
+        EXPECT_EQ (value ("mode"), 0.0f);
+        EXPECT_NE (cardtest::snapshot (row).getPixelAt (edge.x, edge.y), atRest) << "a ring once the keys are used";
+
+        click ({ 220.0f, 200.0f });
+        EXPECT_EQ (focused(), &surface()) << "the card's background keeps the keys for the whole card";
+        EXPECT_TRUE (press (KeyPress ('t', {}, 't')));
     }
 
     TEST_F (CardKeysTest, TheCardsBackgroundTakesTheKeysAClickBesideTheCardGivesThemBack)
