@@ -151,7 +151,8 @@ void CardEditor::turnOver (bool fromKeys)
 
     turnedFromKeys = fromKeys;
     turn.start();
-    surface.meter.holdsStaticLayer = true;
+    turnPicture = new TurnPicture (surface);
+    surface.setCachedComponentImage (turnPicture);
 }
 
 void CardEditor::stepTurn()
@@ -170,10 +171,19 @@ void CardEditor::stepTurn()
             else
                 surface.grabKeyboardFocus();
         }
+
+        turnPicture->renew();
     }
 
-    if (! turn.isTurning())
-        surface.meter.holdsStaticLayer = false;
+    if (turn.isTurning())
+    {
+        turnPicture->setWidth (turn.width());
+    }
+    else
+    {
+        surface.setCachedComponentImage (nullptr);
+        turnPicture = nullptr;
+    }
 
     placeCard();
 }

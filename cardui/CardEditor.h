@@ -4,6 +4,7 @@
 #include "cardui/CardMenu.h"
 #include "cardui/CardSurface.h"
 #include "cardui/CardTurn.h"
+#include "cardui/TurnPicture.h"
 #include "cardui/VuFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,6 +86,7 @@ private:
     juce::String lastTypeLine;
     juce::String lastNote;
     CardTurn turn;
+    TurnPicture* turnPicture = nullptr;   // owned by the surface while the card turns
     bool turnedFromKeys = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CardEditor)

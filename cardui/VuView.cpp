@@ -55,8 +55,8 @@ void VuView::paint (juce::Graphics& g)
     const auto pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
     const auto pixelHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
 
-    const auto sizeChanged = cache.getWidth() != pixelWidth || cache.getHeight() != pixelHeight;
-    const auto stale = cache.isNull() || cachedActive != active || cachedMode != mode || (sizeChanged && ! holdsStaticLayer);
+    const auto stale = cache.isNull() || cachedActive != active || cachedMode != mode
+                    || cache.getWidth() != pixelWidth || cache.getHeight() != pixelHeight;
 
     if (stale)
     {
@@ -72,8 +72,8 @@ void VuView::paint (juce::Graphics& g)
     g.saveState();
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImageTransformed (cache,
-                            juce::AffineTransform::scale ((float) getWidth() / (float) cache.getWidth(),
-                                                          (float) getHeight() / (float) cache.getHeight()),
+                            juce::AffineTransform::scale ((float) getWidth() / (float) pixelWidth,
+                                                          (float) getHeight() / (float) pixelHeight),
                             false);
     g.restoreState();
 

@@ -85,10 +85,6 @@ public:
     std::function<MeterMode()> modeSource;
     std::function<bool()> activeSource;
 
-    // While held, a static layer already rendered is drawn at whatever pixel ratio the view is painted,
-    // instead of being rendered again: a card turning squeezes the meter a little more every frame.
-    bool holdsStaticLayer = false;
-
     // The card's energy; set by the owner before the first paint. Chooses the scene and with it the
     // ink. It is read only while the static layer is rendered.
     Energy energy = Energy::Steel;

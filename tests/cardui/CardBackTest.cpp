@@ -200,24 +200,26 @@ namespace
         tick (CardTurn::frames);
         tick (4 - CardTurn::frames % 4);
 
-        cardtest::RepaintSpy spy (surface());
         const auto noteArea = surface().backNoteArea();
         EXPECT_FALSE (noteArea.isEmpty());
-        const auto repaintedNote = [&] { return std::find (spy.areas.begin(), spy.areas.end(), noteArea) != spy.areas.end(); };
+        const auto repaintedNote = [&] (const cardtest::RepaintSpy& spy)
+        { return std::find (spy.areas.begin(), spy.areas.end(), noteArea) != spy.areas.end(); };
 
-        tick (4);
-        EXPECT_FALSE (repaintedNote()) << "unchanged text";
+        {
+            cardtest::RepaintSpy onTheBack (surface());
+            tick (4);
+            EXPECT_FALSE (repaintedNote (onTheBack)) << "unchanged text";
 
-        note = "second";
-        tick (4);
-        EXPECT_TRUE (repaintedNote());
+            note = "second";
+            tick (4);
+            EXPECT_TRUE (repaintedNote (onTheBack));
+        }
 
-        spy.clear();
         card.turnOver();
         tick (CardTurn::frames + 4);
+        cardtest::RepaintSpy onTheFront (surface());
         note = "third";
-        spy.clear();
         tick (4);
-        EXPECT_FALSE (repaintedNote()) << "the front has no live line";
+        EXPECT_FALSE (repaintedNote (onTheFront)) << "the front has no live line";
     }
 } // namespace
