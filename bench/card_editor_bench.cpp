@@ -1,7 +1,8 @@
 // The card's drawing costs. A timer tick repaints only the meter: its cached static image blitted and
 // the needle, glints and hub drawn anew, 60 times a second. Moving the pointer repaints the whole
 // card. A change of meter mode, lit flag or size rebuilds the meter's static image once. The back is
-// drawn whole whenever it is repainted; a turn repaints the whole window on each of its 15 frames.
+// drawn whole whenever it is repainted. A turn paints the card into a picture twice (at its start and
+// where the sides change) and draws that picture narrower on each of its 15 frames.
 
 #include "BenchCanvas.h"
 #include "cardui/CardEditor.h"
@@ -94,7 +95,8 @@ void backRepaint (benchmark::State& state)
     state.SetLabel ("scale " + std::to_string (scale));
 }
 
-// One frame of a turn: the timer's step, which narrows or widens the card, and the window's repaint.
+// One frame of a turn, averaged over whole turns: the timer's step, which narrows or widens the card, and
+// the window's repaint.
 void turnFrame (benchmark::State& state)
 {
     const auto scale = (int) state.range (0);
