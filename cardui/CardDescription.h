@@ -105,6 +105,21 @@ struct MenuEntry
     juce::String suggestedName;
 };
 
+// The other side of the card: a title, a caption in a banner under it, more rows and slots, and one
+// live line of text in a box under the rows. A card whose back names no title, row or slot has no back.
+struct CardBack
+{
+    juce::String title;
+    juce::String caption;
+    std::vector<RowSpec> rows;
+    std::vector<SlotSpec> slots;
+    juce::String noteHeading;                   // small caps over the live line
+    std::function<juce::String()> note;         // asked for on every paint and every fourth timer tick
+    juce::String turnText { "Turn over" };      // the line that turns the card back, and the menu entry
+
+    bool exists() const { return title.isNotEmpty() || ! rows.empty() || ! slots.empty(); }
+};
+
 // Everything a product says about its card. It is moved from the product into the editor and on into
 // the card surface, which keeps it for the card's whole life; nobody copies it.
 struct CardSpec
@@ -129,6 +144,8 @@ struct CardSpec
     // card reopens at it. Empty: it opens at 1 and keeps nothing.
     std::function<float()> openingScale;
     std::function<void (float)> keepScale;
+    // Left empty, the card has one side.
+    CardBack back;
 };
 
 } // namespace cardui

@@ -1,5 +1,6 @@
 #include "cardui/CardEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cardui
@@ -25,6 +26,18 @@ namespace
                 return true;
         return false;
     }
+
+    // The card's own controls in the framework's order, but never one of them by default: a window
+    // coming to the front, or a host focusing the editor, would otherwise hand the first row the keys.
+    struct NoControlByDefault : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    };
+
+    bool isPlain (const juce::ModifierKeys& mods) noexcept
+    {
+        return ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown());
+    }
 } // namespace
 
 CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, VuFeed* givenFeed)
@@ -36,6 +49,14 @@ CardEditor::CardEditor (juce::AudioProcessor& processorToEdit, CardSpec spec, Vu
 
     addAndMakeVisible (surface);
     surface.addMouseListener (this, true);
+    if (surface.turnLine != nullptr)
+        surface.turnLine->onTurn = [this] (bool fromKeys) { turnOver (fromKeys); };
+
+    // A click beside the card must not hand the keys to its first control, and neither must the window
+    // that holds the card looking among its children for one to focus.
+    setMouseClickGrabsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle (surface.spec.name);
 
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) ((float) cardWidth / (float) cardHeight));
@@ -65,9 +86,25 @@ void CardEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff1c1c1e));
 }
 
+void CardEditor::placeCard()
+{
+    const auto scale = juce::AffineTransform::scale (getScale());
+
+    if (! turn.isTurning())
+    {
+        surface.setTransform (scale);
+        return;
+    }
+
+    // Narrowed about the card's centre line, never quite to nothing: a flat transform has no inverse
+    // to find the pointer with.
+    const auto width = juce::jmax (0.01f, turn.width());
+    surface.setTransform (juce::AffineTransform::scale (width, 1.0f, (float) cardWidth * 0.5f, 0.0f).followedBy (scale));
+}
+
 void CardEditor::resized()
 {
-    surface.setTransform (juce::AffineTransform::scale (getScale()));
+    placeCard();
     if (keepingScale && surface.spec.keepScale)
         surface.spec.keepScale (getScale());
 }
@@ -85,9 +122,149 @@ void CardEditor::setScale (float scale)
     setSize (juce::roundToInt ((float) cardWidth * scale), juce::roundToInt ((float) cardHeight * scale));
 }
 
-std::vector<MenuEntry> CardEditor::menuEntries() const
+std::vector<MenuEntry> CardEditor::menuEntries()
 {
-    return surface.spec.menu ? surface.spec.menu() : std::vector<MenuEntry> {};
+    auto entries = surface.spec.menu ? surface.spec.menu() : std::vector<MenuEntry> {};
+
+    if (! surface.spec.back.exists())
+        return entries;
+
+    // The kit turns the card, so a product with a back need not offer it.
+    MenuEntry turnEntry { MenuEntry::Kind::action, surface.spec.back.turnText };
+    turnEntry.choose = [this]
+    {
+        turnOver();
+        return juce::Result::ok();
+    };
+
+    std::vector<MenuEntry> withTurn { std::move (turnEntry) };
+    if (! entries.empty())
+        withTurn.push_back ({ MenuEntry::Kind::separator });
+    std::move (entries.begin(), entries.end(), std::back_inserter (withTurn));
+    return withTurn;
+}
+
+void CardEditor::turnOver (bool fromKeys)
+{
+    if (! surface.spec.back.exists() || turn.isTurning())
+        return;
+
+    turnedFromKeys = fromKeys;
+    turn.start();
+    turnPicture = new TurnPicture (surface);
+    surface.setCachedComponentImage (turnPicture);
+}
+
+void CardEditor::stepTurn()
+{
+    if (turn.advance())
+    {
+        const auto hadKeys = surface.hasKeyboardFocus (true);
+        surface.showSide (turn.showsBack());
+
+        // The keys stay with the card: on the new side's first control when they brought the turn.
+        if (hadKeys)
+        {
+            const auto order = surface.focusOrder();
+            if (turnedFromKeys && ! order.empty())
+                order.front()->grabKeyboardFocus();
+            else
+                surface.grabKeyboardFocus();
+        }
+
+        turnPicture->renew();
+    }
+
+    if (turn.isTurning())
+    {
+        turnPicture->setWidth (turn.width());
+    }
+    else
+    {
+        surface.setCachedComponentImage (nullptr);
+        turnPicture = nullptr;
+    }
+
+    placeCard();
+}
+
+juce::Component* CardEditor::focusedControl() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    for (auto* c : surface.focusOrder())
+        if (c == focused || c->isParentOf (focused))
+            return c;
+
+    return nullptr;
+}
+
+bool CardEditor::moveFocus (bool forward)
+{
+    const auto order = surface.focusOrder();
+    if (order.empty())
+        return false;
+
+    const auto n = order.size();
+    const auto at = std::find (order.begin(), order.end(), focusedControl());
+    size_t next = forward ? 0 : n - 1;
+
+    if (at != order.end())
+    {
+        const auto i = (size_t) (at - order.begin());
+        next = forward ? (i + 1) % n : (i + n - 1) % n;
+    }
+
+    order[next]->grabKeyboardFocus();
+    return true;
+}
+
+bool CardEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto cardHasKeys = surface.hasKeyboardFocus (true);
+
+    // Tab also brings the keys into a card that has none yet.
+    if (key.isKeyCode (juce::KeyPress::tabKey) && isPlain (mods))
+        return moveFocus (! mods.isShiftDown());
+
+    if (! cardHasKeys)
+        return false;
+
+    // Shift+F10 stands for the menu key, which the framework delivers to no component on any system.
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        auto* control = focusedControl();
+        showMenu (control != nullptr ? control : &surface);
+        return true;
+    }
+
+    if (isPlain (mods) && ! mods.isShiftDown() && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == 't'
+        && surface.spec.back.exists())
+    {
+        turnOver (true);
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            focused->giveAwayKeyboardFocus();
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> CardEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoControlByDefault>();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> CardEditor::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [this] { showMenu (&surface); });
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, std::move (actions));
 }
 
 void CardEditor::choose (const MenuEntry& entry)
@@ -147,7 +324,7 @@ void CardEditor::askForName (const MenuEntry& entry)
         field->grabKeyboardFocus();
 }
 
-void CardEditor::showMenu()
+void CardEditor::showMenu (juce::Component* besides)
 {
     auto entries = std::make_shared<std::vector<MenuEntry>> (menuEntries());
     if (entries->empty())
@@ -157,7 +334,9 @@ void CardEditor::showMenu()
     menu.setLookAndFeel (menuLook.get());
 
     // The menu may close after the editor is gone; then its answer is dropped.
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withMinimumWidth (180),
+    const auto where = besides != nullptr ? juce::PopupMenu::Options().withTargetComponent (besides)
+                                          : juce::PopupMenu::Options().withMousePosition();
+    menu.showMenuAsync (where.withMinimumWidth (180),
                         [safeThis = juce::Component::SafePointer<CardEditor> (this), entries] (int id)
                         {
                             if (safeThis != nullptr)
@@ -173,6 +352,11 @@ bool CardEditor::opensMenu (const juce::MouseEvent& e) const
 
 void CardEditor::mouseDown (const juce::MouseEvent& e)
 {
+    // A click beside the card, on the window's own background, hands the keys back to the host.
+    if (e.eventComponent == this)
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+            focused->giveAwayKeyboardFocus();
+
     if (opensMenu (e))
         showMenu();
 }
@@ -207,6 +391,9 @@ void CardEditor::mouseExit (const juce::MouseEvent& e)
 
 void CardEditor::timerCallback()
 {
+    if (turn.isTurning())
+        stepTurn();
+
     surface.artComponent().repaint();
 
     shownGainReduction += (feed->gainReductionDb.load() - shownGainReduction) * 0.12f;
@@ -214,6 +401,19 @@ void CardEditor::timerCallback()
     // Text changes are checked 15 times a second; that is plenty for a read-out.
     if (++ticks % 4 != 0)
         return;
+
+    if (surface.showsBack())
+    {
+        auto note = surface.spec.back.note ? surface.spec.back.note() : juce::String();
+
+        if (note != lastNote)
+        {
+            lastNote = std::move (note);
+            surface.repaint (surface.backNoteArea());
+        }
+
+        return;
+    }
 
     const auto headline = surface.spec.headline ? surface.spec.headline().first : juce::String();
 

@@ -1,3 +1,4 @@
+#include "cardui/CardShapes.h"
 #include "cardui/CardSurface.h"
 #include "cardui/Lettering.h"
 
@@ -11,25 +12,6 @@ namespace
     bool hasStrongFoil (Energy energy) noexcept
     {
         return energy == Energy::Night || energy == Energy::Storm;
-    }
-
-    juce::Path polygon (std::initializer_list<juce::Point<float>> points)
-    {
-        juce::Path path;
-        bool first = true;
-
-        for (auto p : points)
-        {
-            if (first)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-
-            first = false;
-        }
-
-        path.closeSubPath();
-        return path;
     }
 
     void paintArtWindow (juce::Graphics& g, const Theme& t)
@@ -48,20 +30,7 @@ namespace
 
     void paintTypeLine (juce::Graphics& g, const CardSpec& spec)
     {
-        const auto& t = spec.theme;
-        const auto banner = polygon ({ { 59.0f, 309.0f }, { 388.0f, 309.0f }, { 381.0f, 326.0f }, { 52.0f, 326.0f } });
-
-        juce::ColourGradient slate (t.bannerFrom, 52.0f, 0.0f, t.bannerTo, 388.0f, 0.0f, false);
-        slate.addColour (0.5, t.bannerFrom.brighter (0.25f));
-        g.setGradientFill (slate);
-        g.fillPath (banner);
-        g.setColour (juce::Colours::black.withAlpha (0.25f));
-        g.strokePath (banner, juce::PathStrokeType (0.7f));
-
-        g.setColour (t.bannerText);
-        g.setFont (gill (11.0f, "SemiBold Italic"));
-        g.drawText (spec.number + "   " + (spec.typeLine ? spec.typeLine() : juce::String()),
-                    juce::Rectangle<float> (52.0f, 309.0f, 336.0f, 17.0f), juce::Justification::centred, false);
+        paintBanner (g, spec.theme, 309.0f, spec.number + "   " + (spec.typeLine ? spec.typeLine() : juce::String()));
     }
 } // namespace
 
@@ -70,7 +39,7 @@ juce::String CardSurface::gainReductionText (float gainDb)
     return juce::String (std::abs (gainDb) < 0.05f ? 0.0f : -gainDb, 1);
 }
 
-void CardSurface::paint (juce::Graphics& g)
+void CardSurface::paintBody (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto& t = spec.theme;
@@ -110,6 +79,19 @@ void CardSurface::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.strokePath (body, juce::PathStrokeType (1.0f));
+}
+
+void CardSurface::paint (juce::Graphics& g)
+{
+    paintBody (g);
+
+    if (backShown)
+    {
+        paintBack (g);
+        return;
+    }
+
+    const auto& t = spec.theme;
 
     paintHeader (g);
     paintArtWindow (g, t);
@@ -120,19 +102,8 @@ void CardSurface::paint (juce::Graphics& g)
     for (int i = 1; i < rows.size(); ++i)
         g.drawHorizontalLine (rows[i]->getY(), 36.0f, 404.0f);
 
-    g.setColour (t.rule.withMultipliedAlpha (1.6f));
-    g.drawHorizontalLine (544, 24.0f, 416.0f);
-    g.drawHorizontalLine (578, 24.0f, 416.0f);
-
-    for (int i = 1; i < slots.size(); ++i)
-        g.drawVerticalLine (slots[i]->getX(), 551.0f, 571.0f);
-
-    g.setColour (t.textDim);
-    g.setFont (gill (9.5f, "SemiBold"));
-    g.drawText (spec.illustrator, juce::Rectangle<float> (26.0f, 582.0f, 150.0f, 11.0f), juce::Justification::centredLeft, true);
-    g.setFont (gill (9.5f, "Regular"));
-    g.drawText (spec.setCode + juce::String::fromUTF8 ("  \xe2\x97\x86"), juce::Rectangle<float> (26.0f, 593.0f, 150.0f, 11.0f),
-                juce::Justification::centredLeft, true);
+    paintSlotBand (g, slots);
+    paintCredits (g);
 
     g.setColour (t.rule);
     g.drawRoundedRectangle (juce::Rectangle<float> (173.0f, 581.0f, 244.0f, 24.0f), 3.0f, 0.8f);
@@ -140,6 +111,26 @@ void CardSurface::paint (juce::Graphics& g)
     g.setColour (t.text.withAlpha (0.85f));
     g.setFont (gill (9.4f, "Italic"));
     g.drawFittedText (spec.flavour, juce::Rectangle<int> (176, 582, 238, 22), juce::Justification::centredLeft, 2, 1.0f);
+}
+
+void CardSurface::paintSlotBand (juce::Graphics& g, const juce::OwnedArray<Slot>& band)
+{
+    g.setColour (spec.theme.rule.withMultipliedAlpha (1.6f));
+    g.drawHorizontalLine (544, 24.0f, 416.0f);
+    g.drawHorizontalLine (578, 24.0f, 416.0f);
+
+    for (int i = 1; i < band.size(); ++i)
+        g.drawVerticalLine (band[i]->getX(), 551.0f, 571.0f);
+}
+
+void CardSurface::paintCredits (juce::Graphics& g)
+{
+    g.setColour (spec.theme.textDim);
+    g.setFont (gill (9.5f, "SemiBold"));
+    g.drawText (spec.illustrator, juce::Rectangle<float> (26.0f, 582.0f, 150.0f, 11.0f), juce::Justification::centredLeft, true);
+    g.setFont (gill (9.5f, "Regular"));
+    g.drawText (spec.setCode + juce::String::fromUTF8 ("  \xe2\x97\x86"), juce::Rectangle<float> (26.0f, 593.0f, 150.0f, 11.0f),
+                juce::Justification::centredLeft, true);
 }
 
 void CardSurface::paintHeader (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "cardui/ParamRow.h"
 
 #include "cardui/Choices.h"
+#include "cardui/ControlAccessibility.h"
 #include "cardui/Lettering.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ namespace
     constexpr float fineWheelStep = 0.01f;
     constexpr float menuWheelThreshold = 0.1f;
     constexpr int typedSearchSteps = 4000;
+    constexpr float keyStep = 0.01f;         // an arrow key: a hundredth of the range
+    constexpr float fineKeyStep = 0.001f;    // with shift
+    constexpr float pageKeyStep = 0.1f;      // page up and down
 
     bool isControlOrRightButton (const juce::ModifierKeys& mods) noexcept
     {
@@ -51,6 +55,7 @@ ParamRow::ParamRow (juce::AudioProcessor& processor, const RowSpec& rowSpec, con
     setMouseCursor (isContinuous() ? juce::MouseCursor::UpDownResizeCursor
                                    : juce::MouseCursor::PointingHandCursor);
     setRepaintsOnMouseActivity (true);
+    setWantsKeyboardFocus (true);
     setTitle (currentName());
     setDescription (currentDescription());
 }
@@ -116,6 +121,8 @@ juce::String ParamRow::valueText() const
 //==============================================================================
 void ParamRow::mouseDown (const juce::MouseEvent& e)
 {
+    focusRing.clicked();
+
     if (editor != nullptr || ! isContinuous() || isControlOrRightButton (e.mods))
         return;
 
@@ -209,6 +216,11 @@ void ParamRow::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 
 //==============================================================================
 void ParamRow::mouseDoubleClick (const juce::MouseEvent&)
+{
+    openTypedEntry();
+}
+
+void ParamRow::openTypedEntry()
 {
     if (! isContinuous())
         return;
@@ -393,14 +405,118 @@ void ParamRow::paint (juce::Graphics& g)
     g.drawText (currentDescription(), juce::Rectangle<float> (nameX, y + 0.6f * h, textRight - nameX + 40.0f, 0.36f * h),
                 juce::Justification::topLeft, true);
 
-    if (editor != nullptr)
-        return;
+    if (editor == nullptr)
+    {
+        g.setColour (spec.ability ? T.abilityText : T.text);
+        g.setFont (gill (isContinuous() ? 26.0f : 22.0f, "SemiBold"));
+        g.drawText (valueText(),
+                    juce::Rectangle<float> (x + w - valueW, y + 2.0f, juce::jmax (0.0f, valueW - 14.0f), juce::jmax (0.0f, h - 4.0f)),
+                    juce::Justification::centredRight, false);
+    }
 
-    g.setColour (spec.ability ? T.abilityText : T.text);
-    g.setFont (gill (isContinuous() ? 26.0f : 22.0f, "SemiBold"));
-    g.drawText (valueText(),
-                juce::Rectangle<float> (x + w - valueW, y + 2.0f, juce::jmax (0.0f, valueW - 14.0f), juce::jmax (0.0f, h - 4.0f)),
-                juce::Justification::centredRight, false);
+    focusRing.paint (g, *this, T);
+}
+
+//==============================================================================
+void ParamRow::stepBy (float amount)
+{
+    // Each key press is a gesture of its own, so a host records every step.
+    attachment.setValueAsCompleteGesture (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, param->getValue() + amount)));
+}
+
+void ParamRow::stepChoice (int steps, bool wrap)
+{
+    const auto n = (int) spec.choices.size();
+    const auto next = currentChoice() + steps;
+    setChoice (wrap ? (next % n + n) % n : juce::jlimit (0, n - 1, next));
+}
+
+bool ParamRow::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // Keys held with command, control or alt belong to the host.
+    if (editor != nullptr || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    const auto down = code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey;
+    const auto page = code == juce::KeyPress::pageUpKey ? 1 : code == juce::KeyPress::pageDownKey ? -1 : 0;
+    const auto end = code == juce::KeyPress::endKey ? 1 : code == juce::KeyPress::homeKey ? -1 : 0;
+    const auto space = code == juce::KeyPress::spaceKey;
+    const auto enter = code == juce::KeyPress::returnKey;
+
+    if (isContinuous())
+    {
+        if (up || down)
+            stepBy ((up ? 1.0f : -1.0f) * (mods.isShiftDown() ? fineKeyStep : keyStep));
+        else if (page != 0)
+            stepBy ((float) page * pageKeyStep);
+        else if (end != 0)
+            stepBy ((float) end);
+        else if (enter)
+            openTypedEntry();
+        else
+            return false;   // space stays the host's: a continuous row has nothing to toggle
+    }
+    else
+    {
+        if (up || down || page != 0)
+            stepChoice (up || page > 0 ? 1 : -1, false);
+        else if (end != 0)
+            setChoice (end > 0 ? (int) spec.choices.size() - 1 : 0);
+        else if (enter && isMenu())
+            showMenu();
+        else if (space || enter)
+            stepChoice (1, true);
+        else
+            return false;
+    }
+
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void ParamRow::focusGained (FocusChangeType cause)
+{
+    focusRing.gained (cause);
+    repaint();
+}
+
+void ParamRow::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ParamRow::createAccessibilityHandler()
+{
+    ControlValue value;
+    value.text = [this] { return valueText(); };
+
+    if (isContinuous())
+    {
+        value.ranged = true;
+        value.value = [this] { return (double) param->getValue(); };
+        value.setValue = [this] (double v)
+        { attachment.setValueAsCompleteGesture (param->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, (float) v))); };
+        value.setText = [this] (const juce::String& text) { applyTyped (text); };
+        return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                       juce::AccessibilityHandler::Interfaces { std::move (value).toInterface() });
+    }
+
+    // A screen reader presses a row with choices as a click does: the next choice, or the menu.
+    auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+    {
+        if (isMenu())
+            showMenu();
+        else
+            stepChoice (1, true);
+    });
+
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::comboBox, std::move (actions),
+                                                   juce::AccessibilityHandler::Interfaces { std::move (value).toInterface() });
 }
 
 } // namespace cardui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardui/CardDescription.h"
+#include "cardui/FocusRing.h"
 #include "cardui/ParameterLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,9 @@ namespace cardui
 // One line of the card's row band: cost energies or an "Ability" badge, the name with a small
 // description under it, and the value at the right. With no choices it is continuous (drag, wheel,
 // double-click to type); with one to three choices a click steps through them; with four or more a
-// click opens a menu and the wheel steps. Every change reaches the host as a gesture.
+// click opens a menu and the wheel steps. Every change reaches the host as a gesture. With the
+// keyboard's focus the arrows and page keys step it, Home and End take it to its ends, Enter types a
+// value (or opens the menu) and Space steps through the choices.
 class ParamRow : public juce::Component,
                  public juce::TextEditor::Listener
 {
@@ -25,6 +28,10 @@ public:
     juce::String valueText() const;
     void closeEditor (bool apply);
     void applyTyped (const juce::String& text);
+    // The text box a double-click opens, for a continuous row.
+    void openTypedEntry();
+
+    bool isContinuous() const noexcept { return spec.choices.empty(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -32,16 +39,21 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
 
 private:
-    bool isContinuous() const noexcept { return spec.choices.empty(); }
     bool isMenu() const noexcept { return spec.choices.size() >= 4; }
     int currentChoice() const;
     void setChoice (int index);
+    void stepBy (float amount);
+    void stepChoice (int steps, bool wrap);
     void showMenu();
     juce::String currentName() const;
     juce::String currentDescription() const;
@@ -57,6 +69,7 @@ private:
     float dragStartValue = 0.0f;
     float wheelAccumulator = 0.0f;
     bool dragging = false;
+    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRow)
 };

@@ -1,6 +1,7 @@
 #include "cardui/Slot.h"
 
 #include "cardui/Choices.h"
+#include "cardui/ControlAccessibility.h"
 #include "cardui/Lettering.h"
 
 namespace cardui
@@ -17,6 +18,7 @@ Slot::Slot (juce::AudioProcessor& processor, const SlotSpec& slotSpec, const The
         attachment->sendInitialUpdate();
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setRepaintsOnMouseActivity (true);
+        setWantsKeyboardFocus (true);
     }
 
     setTitle (spec.label);
@@ -37,9 +39,20 @@ bool Slot::isLit() const
         && spec.choices[(size_t) currentChoice()].second > 0.5f;
 }
 
+void Slot::mouseDown (const juce::MouseEvent&)
+{
+    focusRing.clicked();
+}
+
 void Slot::mouseUp (const juce::MouseEvent& e)
 {
-    if (param == nullptr || spec.choices.empty() || ! e.mouseWasClicked())
+    if (e.mouseWasClicked())
+        advance();
+}
+
+void Slot::advance()
+{
+    if (param == nullptr || spec.choices.empty())
         return;
 
     const auto next = (currentChoice() + 1) % (int) spec.choices.size();
@@ -79,12 +92,49 @@ void Slot::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.3f));
     g.drawRoundedRectangle (pill, 9.5f, 0.8f);
 
-    if (spec.choices.empty())
-        return;
+    if (! spec.choices.empty())
+    {
+        g.setColour (lit ? T.switchTextOn : T.switchText);
+        g.setFont (gill (14.0f, "SemiBold"));
+        g.drawText (spec.choices[(size_t) currentChoice()].first, pill, juce::Justification::centred, false);
+    }
 
-    g.setColour (lit ? T.switchTextOn : T.switchText);
-    g.setFont (gill (14.0f, "SemiBold"));
-    g.drawText (spec.choices[(size_t) currentChoice()].first, pill, juce::Justification::centred, false);
+    focusRing.paint (g, *this, T);
+}
+
+bool Slot::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown()
+        || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+
+    advance();
+    focusRing.keyUsed();
+    repaint();
+    return true;
+}
+
+void Slot::focusGained (FocusChangeType cause)
+{
+    focusRing.gained (cause);
+    repaint();
+}
+
+void Slot::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Slot::createAccessibilityHandler()
+{
+    ControlValue value;
+    value.text = [this] { return spec.choices.empty() ? juce::String() : spec.choices[(size_t) currentChoice()].first; };
+
+    auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { advance(); });
+    return std::make_unique<ControlAccessibility> (*this, juce::AccessibilityRole::button, std::move (actions),
+                                                   juce::AccessibilityHandler::Interfaces { std::move (value).toInterface() });
 }
 
 } // namespace cardui

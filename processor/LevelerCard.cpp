@@ -1,6 +1,7 @@
 #include "processor/LevelerCard.h"
 
 #include "processor/ParameterIDs.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {
@@ -50,10 +51,45 @@ namespace
         spec.neverLit = neverLit;
         return spec;
     }
+
+    // The detector's side of the leveler: what it listens to and how.
+    cardui::CardBack levelerBack (BrimwoldAudioProcessor& processor)
+    {
+        cardui::CardBack back;
+        back.title = "Detector";
+        back.caption = "NO. 003   What the light cell listens to";
+        back.rows = {
+            row (ParameterIDs::detectorHighPass, "Detector High-Pass", "Keep the lows from pumping the cell. Off hears them all.",
+                 { Energy::Night },
+                 false, { { "Off", 0.0f }, { "60 Hz", 0.2f }, { "90 Hz", 0.4f }, { "120 Hz", 0.6f }, { "150 Hz", 0.8f }, { "200 Hz", 1.0f } }),
+            row (ParameterIDs::stereoLink, "Stereo Link", "Linked levels both sides as one; dual mono, each alone.",
+                 { Energy::Night, Energy::Neutral }, false, { { "Linked", 0.0f }, { "Dual Mono", 1.0f } }),
+            row (ParameterIDs::key, "Key", "Let another track's signal work the cell.", { Energy::Neutral },
+                 false, { { "Internal", 0.0f }, { "External", 1.0f } }),
+        };
+        back.slots = { slot ("key listen", ParameterIDs::keyListen, { { "Off", 0.0f }, { "On", 1.0f } }) };
+        back.noteHeading = "The detector hears";
+
+        const auto* key = processor.getParameterTree().getRawParameterValue (ParameterIDs::key);
+        back.note = [&processor, key]
+        {
+            return detectorHearing (key->load() >= 0.5f, processor.hearsExternalKey());
+        };
+        return back;
+    }
 } // namespace
 
-// A night card with the meter, five rows and the power, bypass and meter switches.
-cardui::CardSpec levelerCard (const juce::AudioProcessor& processor)
+juce::String detectorHearing (bool keyIsExternal, bool externalKeyHeard)
+{
+    if (! keyIsExternal)
+        return "The main input";
+
+    return externalKeyHeard ? "The key input" : "No key connected, so the main input";
+}
+
+// A night card with the meter, five rows and the power, bypass and meter switches, and the detector's
+// settings on its back.
+cardui::CardSpec levelerCard (BrimwoldAudioProcessor& processor)
 {
     cardui::CardSpec spec;
     spec.theme = levelerTheme();
@@ -88,5 +124,6 @@ cardui::CardSpec levelerCard (const juce::AudioProcessor& processor)
         slot ("meter", ParameterIDs::meter, { { "Off", 0.0f }, { "GR", 0.5f }, { "Out", 1.0f } }, true),
     };
 
+    spec.back = levelerBack (processor);
     return spec;
 }

@@ -59,6 +59,26 @@ inline cardui::CardSpec cardWith (int rows, int slots, const juce::String& name 
     return spec;
 }
 
+// A card with two sides. Front: a continuous row, a three-way stepping row and a toggle slot. Back: a
+// continuous row, a five-way menu row, a three-way slot and a live line that reads `note`.
+inline cardui::CardSpec twoSidedCard (const juce::String* note = nullptr)
+{
+    auto spec = cardWith (0, 0, "Two Sides");
+    spec.rows = { kittest::rowSpec ("drive", "Drive", "How hard."), kittest::rowSpec ("mode", "Mode", "Which way.") };
+    spec.rows[1].choices = { { "Off", 0.0f }, { "Mid", 0.5f }, { "High", 1.0f } };
+    spec.slots = { { "toggle", "toggle", { { "Off", 0.0f }, { "On", 1.0f } }, {} } };
+
+    spec.back.title = "Back";
+    spec.back.caption = "The other side";
+    spec.back.rows = { kittest::rowSpec ("amount", "Amount", "How much."), kittest::rowSpec ("shape", "Shape", "Which shape.") };
+    spec.back.rows[1].choices = { { "A", 0.0f }, { "B", 0.25f }, { "C", 0.5f }, { "D", 0.75f }, { "E", 1.0f } };
+    spec.back.slots = { { "mode", "mode", { { "Off", 0.0f }, { "Mid", 0.5f }, { "High", 1.0f } }, {} } };
+    spec.back.noteHeading = "Heard";
+    if (note != nullptr)
+        spec.back.note = [note] { return *note; };
+    return spec;
+}
+
 // Paints a component and its children into an image of its size times `scale`.
 inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
 {

@@ -13,9 +13,17 @@ namespace
     // every run, and the pointer stays away, so the glare rests where it always rests.
     struct LevelerCardPictureTest : ProcessorTest
     {
-        juce::Image cardPicture (float scale)
+        // framesOfTurn: how far into a turn from the front (15 frames: the back at rest).
+        juce::Image cardPicture (float scale, int framesOfTurn = 0)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            auto& card = dynamic_cast<cardui::CardEditor&> (*editor);
+
+            if (framesOfTurn > 0)
+                card.turnOver();
+            for (int i = 0; i < framesOfTurn; ++i)
+                card.timerCallback();
+
             return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
         }
 
@@ -52,5 +60,17 @@ namespace
             setFeed (c.needle, c.gainDb, c.mode, c.active);
             EXPECT_TRUE (golden::matchesPicture (cardPicture (1.0f), c.name));
         }
+    }
+
+    TEST_F (LevelerCardPictureTest, TheBackAndAFrameOfTheTurnLookAsTheirPictures)
+    {
+        setFeed (0.52f, -4.5f, cardui::MeterMode::GainReduction, true);
+        set (ParameterIDs::detectorHighPass, 0.4f);
+        set (ParameterIDs::key, 1.0f);
+
+        EXPECT_TRUE (golden::matchesPicture (cardPicture (1.0f, cardui::CardTurn::frames), "card-back-1x"));
+        EXPECT_TRUE (golden::matchesPicture (cardPicture (2.0f, cardui::CardTurn::frames), "card-back-2x"));
+        // Two thirds through: the back, half its width, widening about the card's centre line.
+        EXPECT_TRUE (golden::matchesPicture (cardPicture (1.0f, 10), "card-turn-1x"));
     }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include "cardui/CardEditor.h"
+#include "processor/LevelerCard.h"
 #include "support/Pixels.h"
 #include "support/PointerEvents.h"
 
@@ -182,5 +183,65 @@ namespace
             EXPECT_TRUE (juce::exactlyEqual (s.x, firstSparkles[i].x) && juce::exactlyEqual (s.y, firstSparkles[i].y)
                          && juce::exactlyEqual (s.size, firstSparkles[i].size)) << "sparkle " << i;
         }
+    }
+
+    TEST_F (LevelerCardTest, TheBackHoldsTheDetectorsChoicesAndKeyListen)
+    {
+        auto& card = open();
+        const auto& back = surface().spec.back;
+        ASSERT_TRUE (back.exists());
+        EXPECT_EQ (back.title, "Detector");
+
+        // Every choice lands on the parameter's own choice of that name.
+        struct Row { const char* id; const char* name; int choices; const char* value; };
+        const Row rows[] {
+            { "detectorHighPass", "Detector High-Pass", 6, "Off" },
+            { "stereoLink", "Stereo Link", 2, "Linked" },
+            { "key", "Key", 2, "Internal" },
+        };
+        ASSERT_EQ (back.rows.size(), std::size (rows));
+        ASSERT_EQ (surface().backRows.size(), (int) std::size (rows));
+
+        for (size_t i = 0; i < std::size (rows); ++i)
+        {
+            const auto& spec = back.rows[i];
+            EXPECT_EQ (spec.paramId, rows[i].id);
+            EXPECT_EQ (spec.name, rows[i].name);
+            EXPECT_TRUE (spec.description.isNotEmpty()) << rows[i].name;
+            ASSERT_EQ ((int) spec.choices.size(), rows[i].choices) << rows[i].name;
+            EXPECT_EQ (surface().backRows[(int) i]->valueText(), rows[i].value) << rows[i].name;
+
+            auto& p = parameter (rows[i].id);
+            for (const auto& [label, normalised] : spec.choices)
+                EXPECT_EQ (p.getText (normalised, 0), label) << rows[i].name;
+        }
+
+        ASSERT_EQ (back.slots.size(), 1u);
+        EXPECT_EQ (back.slots[0].paramId, "keyListen");
+        testsupport::Pointer { *surface().backSlots[0], { 90.0f, 13.0f } }.release();
+        EXPECT_EQ (parameter ("keyListen").getValue(), 1.0f) << "a click on key listen switches it on";
+
+        EXPECT_EQ (card.menuEntries().front().text, "Turn over");
+    }
+
+    TEST_F (LevelerCardTest, TheBackSaysWhichInputTheDetectorHears)
+    {
+        struct Case { bool external; bool heard; const char* says; };
+        const Case cases[] {
+            { false, false, "The main input" },
+            { false, true, "The main input" },
+            { true, true, "The key input" },
+            { true, false, "No key connected, so the main input" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (detectorHearing (c.external, c.heard), c.says) << c.external << c.heard;
+
+        open();
+        const auto& note = surface().spec.back.note;
+        ASSERT_TRUE (note);
+        EXPECT_EQ (note(), "The main input");
+        set ("key", 1.0f);
+        runSine (0.05, 0.5);
+        EXPECT_EQ (note(), "No key connected, so the main input") << "the host gives this processor no key";
     }
 } // namespace

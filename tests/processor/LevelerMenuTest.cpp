@@ -87,9 +87,9 @@ TEST_F (LevelerMenuTest, ListsFactoryAndUserPresetsTheirActionsAndTheCardSizes)
     const auto whole = store.fileOf ("My Bass").loadFileAsString();
     store.getFolder().getChildFile ("Broken.orvanepreset").replaceWithText (whole.substring (0, whole.length() / 2));
 
-    juce::StringArray expected { "# Factory presets" };
+    juce::StringArray expected { "Turn over", "--", "# Factory presets" };
     for (const auto& preset : factoryPresets())
-        expected.add ((expected.size() == 1 ? "* " : "") + juce::String (preset.name));
+        expected.add ((expected.size() == 3 ? "* " : "") + juce::String (preset.name));
     expected.addArray ({ "# Your presets", "Broken: not a preset file (damaged or cut short) (off)", "My Bass", "--",
                          "Save as new preset...", "Overwrite >2", "Rename >2", "Delete >2", "--", "# Card size",
                          "* 100 %", "150 %", "200 %" });

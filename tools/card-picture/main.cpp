@@ -9,6 +9,8 @@
 //   --meter off|gr|out   the meter switch (default gr)
 //   --power off      the unit switched off: the meter unlit and at rest
 //   --pointer X,Y    the pointer over the card at this point in card units
+//   --back           the card's back at rest
+//   --turn N         N frames into a turn from the side shown (a turn takes 15)
 //   --width W        window width (330 to 880; the height follows the card's proportions)
 //   --scales 1,2     pixel scales to write (default 1 and 2)
 //   --out DIR        where to write orvane-card-<scale>x.png (default: the current directory)
@@ -35,6 +37,8 @@ struct Options
     bool powered = true;
     bool pointerInside = false;
     juce::Point<float> pointer;
+    bool back = false;
+    int turnFrames = 0;
     int width = 440;
     juce::Array<float> scales { 1.0f, 2.0f };
     juce::File out = juce::File::getCurrentWorkingDirectory();
@@ -55,6 +59,13 @@ bool parse (const juce::StringArray& args, Options& o)
             o.sineDbfs = value.getDoubleValue();
         else if (a == "--meter")
             o.meter = value == "off" ? 0.0f : (value == "out" ? 1.0f : 0.5f);
+        else if (a == "--back")
+        {
+            o.back = true;
+            continue;
+        }
+        else if (a == "--turn")
+            o.turnFrames = juce::jlimit (0, cardui::CardTurn::frames, value.getIntValue());
         else if (a == "--power")
             o.powered = value != "off";
         else if (a == "--pointer")
@@ -169,13 +180,35 @@ int main (int argc, char** argv)
         card->getSurface().pointerInside = true;
     }
 
+    juce::String side;
+
+    if (auto* card = dynamic_cast<cardui::CardEditor*> (editor.get()))
+    {
+        // The editor's own frames turn the card, as its timer would.
+        if (options.back)
+        {
+            card->turnOver();
+            for (int i = 0; i < cardui::CardTurn::frames; ++i)
+                card->timerCallback();
+            side << "-back";
+        }
+
+        if (options.turnFrames > 0)
+        {
+            card->turnOver();
+            for (int i = 0; i < options.turnFrames; ++i)
+                card->timerCallback();
+            side << "-turn" << options.turnFrames;
+        }
+    }
+
     options.out.createDirectory();
     int failures = 0;
 
     for (const auto scale : options.scales)
     {
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        const auto file = options.out.getChildFile ("orvane-card-" + juce::String (scale) + "x.png");
+        const auto file = options.out.getChildFile ("orvane-card" + side + "-" + juce::String (scale) + "x.png");
 
         if (writePng (image, file))
             std::cout << file.getFullPathName() << "  " << image.getWidth() << " x " << image.getHeight() << "\n";
