@@ -16,11 +16,23 @@ namespace
                                   : juce::AudioChannelSet::stereo();
     }
 
+    // The parameter tree copies the parameters' values into its value tree from a timer, whose calls
+    // come as messages to the framework's message thread. In an LV2 host nothing dispatches those until
+    // a card opens, and a host may never open one: the timer thread's retries, about six a second,
+    // would pile up in the queue for the instance's whole life. Nothing here needs the copy made
+    // early: saving state makes it itself, and the card listens to the parameters, not to the tree.
+    void stopTreeTimer (juce::AudioProcessorValueTreeState& tree)
+    {
+        // The timer is the tree's private base; a C-style cast is the language's one way to reach it.
+        ((juce::Timer&) tree).stopTimer();
+    }
+
     std::unique_ptr<BrimwoldAudioProcessor> makeProcessor (const Variant& variant)
     {
         auto processor = std::make_unique<BrimwoldAudioProcessor>();
         processor->setBusesLayout (BrimwoldAudioProcessor::layoutOf (channelSet (variant.numChannels),
                                                                      channelSet (variant.numKeyChannels)));
+        stopTreeTimer (processor->getParameterTree());
         return processor;
     }
 
@@ -346,11 +358,11 @@ LV2_State_Status Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_Stat
     if (stateKeyUrid == 0 || portValuesKeyUrid == 0 || atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
-    const auto retrieveText = [&] (LV2_URID key, juce::String& text)
+    const auto retrieveText = [&] (LV2_URID stateKeyOfText, juce::String& text)
     {
         size_t size = 0;
         uint32_t type = 0, flags = 0;
-        const auto* data = static_cast<const char*> (retrieve (handle, key, &size, &type, &flags));
+        const auto* data = static_cast<const char*> (retrieve (handle, stateKeyOfText, &size, &type, &flags));
         if (data == nullptr || type != atomString)
             return false;
         text = juce::String::fromUTF8 (data, (int) strnlen (data, size));
