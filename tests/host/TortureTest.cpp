@@ -33,6 +33,65 @@ namespace
              + std::to_string (theSeed()) + " repeats it)";
     }
 
+    // A saved state as lines a person can compare: the LV2 host's session text line by line, with the
+    // plug-in's own state (base64 inside it) opened up into its XML; a binary state as its XML.
+    juce::StringArray readableState (const juce::MemoryBlock& blob)
+    {
+        const auto xmlLines = [] (const juce::MemoryBlock& binary)
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (binary.getData(), (int) binary.getSize());
+            return xml != nullptr ? juce::StringArray::fromLines (xml->toString()) : juce::StringArray { "(not a state)" };
+        };
+
+        if (juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()) != nullptr)
+            return xmlLines (blob);
+        const auto text = blob.toString();
+
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (text))
+        {
+            juce::MemoryBlock inner;
+            const auto quoted = line.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+            if (quoted.length() > 64 && inner.fromBase64Encoding (quoted))
+                lines.addArray (xmlLines (inner));
+            else
+                lines.add (line);
+        }
+        return lines;
+    }
+
+    // The lines of two saved states that differ, for a failure's message.
+    std::string stateDifference (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+    {
+        const auto a = readableState (expected), b = readableState (actual);
+        std::string text;
+        for (const auto& line : a)
+            if (! b.contains (line))
+                text += "\n  expected: " + line.trim().toStdString();
+        for (const auto& line : b)
+            if (! a.contains (line))
+                text += "\n  actual:   " + line.trim().toStdString();
+        if (text.empty() && expected != actual)
+        {
+            // The same lines, otherwise arranged: show where the bytes part.
+            const auto* x = static_cast<const char*> (expected.getData());
+            const auto* y = static_cast<const char*> (actual.getData());
+            size_t at = 0;
+            while (at < expected.getSize() && at < actual.getSize() && x[at] == y[at])
+                ++at;
+            const auto around = [at] (const juce::MemoryBlock& m)
+            {
+                const auto from = at > 80 ? at - 80 : 0;
+                return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + from,
+                                               (int) (std::min (m.getSize(), at + 80) - from)).toStdString();
+            };
+            text += "\n  sizes " + std::to_string (expected.getSize()) + " and " + std::to_string (actual.getSize())
+                  + ", first difference at byte " + std::to_string (at) + "\n  expected: " + around (expected)
+                  + "\n  actual:   " + around (actual);
+        }
+        return text;
+    }
+
     std::uint64_t formatSeed (const HostedFormat& format, std::uint64_t salt)
     {
         return theSeed() * 0x9E3779B97F4A7C15ull + (std::uint64_t) (format.speaksPorts ? 2 : 1) + salt;
@@ -534,6 +593,18 @@ namespace
         // the values can lag behind after heavy automation from other threads.)
         void checkRoundTripWhileStill (const std::string& where)
         {
+            // A host gone quiet still runs the plug-in; here it first takes every parameter to both
+            // ends, a block after each. After the restores above, a port the host sets back to the very
+            // value it held before one of them is, to the plug-in, a port the host has not touched
+            // since (a port is only a value: the two cannot be told apart), and it keeps the restored
+            // value, which may differ when that state was saved while audio ran.
+            for (const float end : { 0.0f, 1.0f })
+            {
+                Values ends;
+                ends.fill (end);
+                rig.setBoth (ends);
+                runStillBlock();
+            }
             rig.setBoth (generator.randomValues());
             runStillBlock();
             const auto blob = rig.hostedState();
@@ -541,9 +612,11 @@ namespace
             rig.setBoth (generator.randomValues());
             runStillBlock();
             rig.hosted->setStateInformation (blob.getData(), (int) blob.getSize());
-            EXPECT_EQ (rig.hostedState(), blob) << where << ": getState right after setState gave other bytes";
+            EXPECT_EQ (rig.hostedState(), blob) << where << ": getState right after setState gave other bytes"
+                                                << stateDifference (blob, rig.hostedState());
             runStillBlock();
-            EXPECT_EQ (rig.hostedState(), blob) << where << ": the restored values did not stay";
+            EXPECT_EQ (rig.hostedState(), blob) << where << ": the restored values did not stay"
+                                                << stateDifference (blob, rig.hostedState());
         }
 
         void runStillBlock()
