@@ -323,18 +323,37 @@ void Plugin::setHeldByCard (int parameterIndex, bool held) noexcept
         heldByCard.fetch_and (~bit);
 }
 
+// The normalised value a saved state holds for a parameter, or NaN.
+float Plugin::savedValue (const juce::XmlElement& state, uint32_t index) const
+{
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) index]);
+    if (parameter == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == parameter->getParameterID())
+            return parameter->convertTo0to1 ((float) child->getDoubleAttribute ("value"));
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
 LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
 {
     if (stateKeyUrid == 0 || portValuesKeyUrid == 0 || atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
 
     announcePortChanges();
+    const auto xml = processor->createStateXml();
+    if (xml == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
     juce::MemoryBlock block;
-    processor->getStateInformation (block);
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
     const auto text = block.toBase64Encoding();
 
     // The port values the processor's values came from: those of a restore no run has taken up yet,
     // else those the audio thread last read; a port it has not read yet holds what the processor has.
+    // A run on the audio thread may move a port and its parameter between the two reads: a recorded
+    // value that no longer gives the saved one (beyond the decimals a session keeps) is replaced by one
+    // that does, or a restore could hold a value the host's port does not show. A pending restore's
+    // values are the state's own.
     const bool restorePending = restoredValuesPending.load();
     juce::String portValues;
     for (uint32_t i = 0; i < layout.numParameters; ++i)
@@ -342,6 +361,10 @@ LV2_State_Status Plugin::save (LV2_State_Store_Function store, LV2_State_Handle 
         float value = restorePending ? restoredPortValue[i] : sourcePortValue[i].load (std::memory_order_relaxed);
         if (std::isnan (value) && parameterInPorts[i] != nullptr)
             value = *parameterInPorts[i];
+        if (const auto saved = savedValue (*xml, i); ! restorePending && ! std::isnan (value) && ! std::isnan (saved))
+            if (const auto exact = parameterPorts[i].exactPortValue (saved);
+                ! juce::exactlyEqual (parameterPorts[i].toNormalised (value), saved) && ! sameRecordedValue (value, exact))
+                value = exact;
         if (! std::isnan (value))
             portValues << parameterPorts[i].symbol << "=" << juce::String (value, 9) << "\n";
     }

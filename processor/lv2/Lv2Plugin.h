@@ -63,6 +63,7 @@ namespace lv2entry
 
         void readControlPorts() noexcept;
         static bool sameRecordedValue (float portValue, float recorded) noexcept;
+        float savedValue (const juce::XmlElement& state, uint32_t index) const;
         void processPart (float* const* outputs, const float* const* inputs, int numFrames, bool fading) noexcept;
         bool copyKey (uint32_t offset, int numFrames) noexcept;
         void passDry (float* const* outputs, const float* const* inputs, int numFrames) noexcept;
