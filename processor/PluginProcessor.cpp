@@ -329,8 +329,10 @@ bool BrimwoldAudioProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return false;
 
+    // The tree takes a copy: the one it holds is the parameters' own, which the framework's timer
+    // writes on the message thread while this may run on another, and it is read again below.
     const auto restored = StateReader::sanitise (*xml, parameters);
-    parameters.replaceState (restored);
+    parameters.replaceState (restored.createCopy());
 
     // The tree passes over a value equal to the one it last heard, and it heard a switch that a host
     // set to 0.47 as off: that switch would keep the host's 0.47, which the host then reads back.
